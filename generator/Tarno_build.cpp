@@ -1,0 +1,1 @@
+// Build driver of the tablebase generator.

@@ -1,0 +1,6 @@
+#include "arrays.h"
+
+int main(int argc, char** argv) {
+  InitArrays();
+  return 0;
+}
