@@ -16,7 +16,7 @@ template <Color Us> bool PseudoLegal(typePOS* P, uint32 move) {
   if (IsPromotion(move) && (piece != S::P || !lastRank)) return false;
   switch (piece - S::off) {
     case wEnumP: {
-      if (lastRank != IsPromotion(move)) return false;
+      if (lastRank != IsPromotion(move) || sp == FlagCastling) return false;
       if (sp == FlagEP) return P->DYN->ep == to && ((S::white ? AttPw[to] : AttPb[to]) & SqSet[fr]);
       if (FILE_OF(fr) == FILE_OF(to)) {
         if (target) return false;
