@@ -113,10 +113,14 @@ bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
   return true;
 }
 
-// Writes n copies of c at O[*o] when they fit below cap.
+// Writes n copies of c at O[o] when they fit below cap.
 inline bool scrivi_copie(unsigned char* O, int& o, int cap, uint64_t n, unsigned char c) {
   if (n > uint64_t(cap - o)) return false;
-  memset(O + o, c, size_t(n));
+  if (n <= 8) {  // short runs are the common case: no call
+    for (int i = 0; i < int(n); i++) O[o + i] = c;
+  } else {
+    memset(O + o, c, size_t(n));
+  }
   o += int(n);
   return true;
 }
@@ -177,6 +181,9 @@ int rle_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
       conta += uint64_t(c - RLE_CIFRA1 + 1) << k;
       k++;
       if (conta > uint64_t(cap)) return -1;
+    } else if (k == 0) {  // a single byte, the common case
+      if (o >= cap) return -1;
+      O[o++] = (unsigned char)c;
     } else {
       if (!scrivi_copie(O, o, cap, conta, (unsigned char)c)) return -1;
       conta = 1;
@@ -207,7 +214,7 @@ int mtf_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
       if (c >= A) return -1;
       if (!scrivi_copie(O, o, cap, conta, lista[0])) return -1;
       unsigned char s = lista[c];
-      memmove(lista + 1, lista, size_t(c));
+      for (int j = c; j > 0; j--) lista[j] = lista[j - 1];
       lista[0] = s;
       conta = 1;
       k = 0;
