@@ -125,8 +125,14 @@ inline bool scrivi_copie(unsigned char* O, int& o, int cap, uint64_t n, unsigned
   return true;
 }
 
-// Largest digit position a run value may use before it is certainly too long.
-constexpr int CIFRE_MAX = 40;
+// Adds digit d (1 or 2) at position k to a run value. False when the run
+// cannot fit in cap bytes.
+inline bool cifra_aggiungi(uint64_t& conta, int& k, int d, int cap) {
+  if (k >= 40) return false;
+  conta += uint64_t(d) << k;
+  k++;
+  return conta <= uint64_t(cap);
+}
 
 }  // namespace
 
@@ -177,10 +183,7 @@ int rle_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
   for (int i = 0; i < n; i++) {
     int c = I[i];
     if (c == RLE_CIFRA1 || c == RLE_CIFRA2) {
-      if (k >= CIFRE_MAX) return -1;
-      conta += uint64_t(c - RLE_CIFRA1 + 1) << k;
-      k++;
-      if (conta > uint64_t(cap)) return -1;
+      if (!cifra_aggiungi(conta, k, c - RLE_CIFRA1 + 1, cap)) return -1;
     } else if (k == 0) {  // a single byte, the common case
       if (o >= cap) return -1;
       O[o++] = (unsigned char)c;
@@ -206,10 +209,7 @@ int mtf_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
   for (int i = A + 1; i < n; i++) {
     int c = I[i];
     if (c == MTF_CIFRA1 || c == MTF_CIFRA2) {
-      if (k >= CIFRE_MAX) return -1;
-      conta += uint64_t(c - MTF_CIFRA1 + 1) << k;
-      k++;
-      if (conta > uint64_t(cap)) return -1;
+      if (!cifra_aggiungi(conta, k, c - MTF_CIFRA1 + 1, cap)) return -1;
     } else {
       if (c >= A) return -1;
       if (!scrivi_copie(O, o, cap, conta, lista[0])) return -1;
