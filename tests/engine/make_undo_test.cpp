@@ -47,7 +47,9 @@ void ExpectIncrementalMatches(typePOS* P, const std::string& where) {
   EXPECT_EQ(D->PAWN_HASH, d.pawnHash) << where;
   EXPECT_EQ(D->material & 0x7fffffff, d.material & 0x7fffffff) << where;
   // A promotion beside a piece of the same kind leaves the table's range for good.
-  if (d.material & 0x80000000) EXPECT_TRUE(D->material & 0x80000000) << where;
+  if (d.material & 0x80000000) {
+    EXPECT_TRUE(D->material & 0x80000000) << where;
+  }
   EXPECT_EQ(D->STATIC, d.statics) << where;
   EXPECT_EQ(P->STACK[P->StackHeight], D->HASH) << where;
   uint64 occ = 0;

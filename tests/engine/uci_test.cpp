@@ -205,7 +205,9 @@ TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
     EXPECT_EQ(r.status, 1) << c.command;
     ASSERT_GE(lines.size(), 4u) << c.command;
     EXPECT_EQ(lines[3], c.header) << c.command;
-    if (c.message) EXPECT_EQ(lines[4], c.message) << c.command;
+    if (c.message) {
+      EXPECT_EQ(lines[4], c.message) << c.command;
+    }
     EXPECT_FALSE(Has(lines, "readyok")) << c.command;
   }
 }
