@@ -310,7 +310,8 @@ bool TarnoTotal_scrivi_indice(const char* percorso, const uint32* indici, uint32
 }
 
 void TarnoTotal_svuota() {
-  for (int i = 0; i < MAX_TOTAL_BASES; i++) {
+  // Records past NUM_TOTAL_BASES were never entered and hold nothing.
+  for (int i = 0; i < NUM_TOTAL_BASES; i++) {
     TarnoTotalBase* T = &TABLE_TOTAL_BASES[i];
     if (T->Fdata) std::fclose(T->Fdata);
     std::free(T->indici);
