@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "control.h"
+#include "evaluation.h"
 #include "material_value.h"
 #include "options.h"
 #include "pawn_hash.h"
@@ -110,6 +111,7 @@ void ParseInput(typePOS* POSITION, char* I) {
     return;
   }
   if (!strcmp(I, "uci")) SendUciInfo();
+  if (!strcmp(I, "eval")) EvalReport(POSITION);
 }
 
 namespace {
