@@ -10,6 +10,7 @@
 #include "options.h"
 #include "pawn_eval.h"
 #include "pawn_hash.h"
+#include "perft.h"
 #include "set_position.h"
 #include "SMP.h"
 #include "static.h"
@@ -45,5 +46,6 @@ int main(int argc, char** argv) {
   NewGame(P, true);
   SetOptionDefaults();
   total_iniz();
+  if (argc > 1 && !strcmp(argv[1], "perft")) return PerftMain(P, argc - 2, argv + 2);
   for (;;) Input(P);
 }
