@@ -45,7 +45,7 @@ struct Board {
 
 uint64 Squares(std::initializer_list<int> squares) {
   uint64 b = 0;
-  for (int s : squares) b |= SqSet[s];
+  for (int s : squares) b |= 1ULL << s;
   return b;
 }
 
