@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,14 +42,25 @@ EngineRun Engine(const std::string& args, const std::string& input) {
   return run;
 }
 
+// "e2e4: 20" or "a7a8q: 5".
+bool IsRootLine(const std::string& line) {
+  auto in = [&](size_t i, char lo, char hi) { return i < line.size() && line[i] >= lo && line[i] <= hi; };
+  if (!in(0, 'a', 'h') || !in(1, '1', '8') || !in(2, 'a', 'h') || !in(3, '1', '8')) return false;
+  size_t i = 4;
+  if (i < line.size() && strchr("nbrq", line[i]) && line[i]) i++;
+  if (line.compare(i, 2, ": ") || i + 2 == line.size()) return false;
+  for (i += 2; i < line.size(); i++)
+    if (!in(i, '0', '9')) return false;
+  return true;
+}
+
 // The divide block: the root-move lines, checked for their form, and the
 // total printed after the empty line; -1 when the block is malformed.
 long long Divide(const std::vector<std::string>& lines, size_t& moves, long long& sum) {
-  static const std::regex ROOT("^[a-h][1-8][a-h][1-8][nbrq]?: [0-9]+$");
   size_t i = 0;
-  while (i < lines.size() && !std::regex_match(lines[i], ROOT)) i++;
+  while (i < lines.size() && !IsRootLine(lines[i])) i++;
   moves = 0, sum = 0;
-  for (; i < lines.size() && std::regex_match(lines[i], ROOT); i++, moves++)
+  for (; i < lines.size() && IsRootLine(lines[i]); i++, moves++)
     sum += std::stoll(lines[i].substr(lines[i].find(':') + 2));
   if (i + 1 >= lines.size() || !lines[i].empty() || lines[i + 1].rfind("Nodes searched: ", 0)) return -1;
   return std::stoll(lines[i + 1].substr(16));
