@@ -9,6 +9,7 @@
 #include "material_value.h"
 #include "options.h"
 #include "pawn_hash.h"
+#include "perft.h"
 #include "search.h"
 #include "set_position.h"
 #include "Tarno_glue.h"
@@ -97,6 +98,10 @@ void ParseInput(typePOS* POSITION, char* I) {
     return;
   }
   if (JUMP_IS_SET) return;
+  if (!strncmp(I, "go perft", 8) && (!I[8] || I[8] == ' ')) {
+    GoPerft(POSITION, I + 8);
+    return;
+  }
   if (!strncmp(I, "go", 2)) {
     InitSearch(POSITION, I);
     if (BOARD_IS_OK) Search(POSITION);

@@ -11,6 +11,7 @@
 #include "options.h"
 #include "pawn_eval.h"
 #include "pawn_hash.h"
+#include "perft.h"
 #include "set_position.h"
 #include "SMP.h"
 #include "static.h"
@@ -67,5 +68,6 @@ int main(int argc, char** argv) {
     EvalReport(P);
     return 0;
   }
+  if (argc > 1 && !strcmp(argv[1], "perft")) return PerftMain(P, argc - 2, argv + 2);
   for (;;) Input(P);
 }

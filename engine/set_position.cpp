@@ -8,7 +8,7 @@
 #include "history.h"
 #include "make_move.h"
 #include "mobility.h"
-#include "move_check.h"
+#include "move_gen.h"
 #include "options.h"
 #include "pawn_hash.h"
 #include "search.h"
@@ -54,6 +54,22 @@ const char* NextWord(const char* s, char* word, size_t cap) {
   }
   word[n] = 0;
   return s;
+}
+
+// True when the move equals (on bits 0-14) one of the moves the generators give
+// in the position: evasions when in check, else captures and ordinary moves.
+bool IsGeneratedMove(typePOS* POSITION, uint32 move) {
+  typeMoveList list[MAX_LIST];
+  Mobility(POSITION);
+  const typeDYNAMIC* D = POSITION->DYN;
+  const typeMoveList* end;
+  if (POSITION->wtm ? D->wKcheck : D->bKcheck)
+    end = EvasionMoves(POSITION, list, ~0ULL);
+  else
+    end = OrdinaryMoves(POSITION, CaptureMoves(POSITION, list, ~0ULL));
+  for (const typeMoveList* m = list; m < end; m++)
+    if ((m->move & 0x7fff) == move) return true;
+  return false;
 }
 
 }  // namespace
@@ -279,7 +295,7 @@ void InitPosition(typePOS* POSITION, char* I) {
       s = NextWord(s, mv, sizeof mv);
       if (!mv[0]) break;
       uint32 move = ParseMoveText(POSITION, mv);
-      if (!move || !GameMoveIsLegal(POSITION, move)) ERROR_END("moves? %s\n", mv);
+      if (!move || !IsGeneratedMove(POSITION, move)) ERROR_END("moves? %s\n", mv);
       Make(POSITION, move);
     }
   }

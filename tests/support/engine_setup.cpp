@@ -8,7 +8,9 @@
 #include "history.h"
 #include "make_move.h"
 #include "material_value.h"
-#include "move_check.h"
+#include "mobility.h"
+#include "options.h"
+#include "SMP.h"
 #include "move_gen.h"
 #include "pawn_eval.h"
 #include "pawn_hash.h"
@@ -21,13 +23,16 @@ void EngineTablesOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  InitPawnHash(1);
-  InitHash(1);
+  CPUS_SIZE = 1;
+  rp_init();
+  InitPawnHash(2);
+  InitHash(32);
   HistoryReset();
   InitCaptureValues();
   InitArrays();
   InitRandom32(ZobristEvalSeed);
   InitPawns();
+  SetMaterialScaleDefaults();
   InitMaterialValue();
   InitStatic();
 }
@@ -49,18 +54,31 @@ std::string TestPosition::Fen() {
   return EmitFen(pos.get(), buf);
 }
 
+bool InCheck(const typePOS* P) { return (P->wtm ? P->DYN->wKcheck : P->DYN->bKcheck) != 0; }
+
+std::vector<uint32> GeneratedList(typePOS* P) {
+  typeMoveList list[MAX_LIST];
+  Mobility(P);
+  typeMoveList* end = InCheck(P) ? EvasionMoves(P, list, ~0ULL) : OrdinaryMoves(P, CaptureMoves(P, list, ~0ULL));
+  std::vector<uint32> out;
+  for (typeMoveList* m = list; m < end; m++) out.push_back(m->move);
+  return out;
+}
+
+bool LeavesKingSafe(typePOS* P, uint32 move) {
+  const bool white = P->wtm;
+  Make(P, move);
+  Mobility(P);
+  const bool safe = (white ? P->DYN->wKcheck : P->DYN->bKcheck) == 0;
+  Undo(P, move);
+  Mobility(P);
+  return safe;
+}
+
 std::vector<uint32> LegalMoves(typePOS* P) {
   std::vector<uint32> out;
-  static const uint32 specials[] = {0, FlagCastling, FlagEP, FlagPromN, FlagPromB, FlagPromR, FlagPromQ};
-  for (int fr = 0; fr < 64; fr++) {
-    int piece = P->sq[fr];
-    if (!piece || (piece >= 8) == (P->wtm != 0)) continue;
-    for (int to = 0; to < 64; to++)
-      for (uint32 sp : specials) {
-        uint32 m = MakeMoveWord(fr, to, sp);
-        if (GameMoveIsLegal(P, m)) out.push_back(m);
-      }
-  }
+  for (uint32 m : GeneratedList(P))
+    if (LeavesKingSafe(P, m & 0x7fff)) out.push_back(m & 0x7fff);
   return out;
 }
 

@@ -22,7 +22,15 @@ struct TestPosition {
   std::string Fen();
 };
 
-// Legal moves of the position, in no particular order.
+bool InCheck(const typePOS* P);
+// Every pseudo-legal move word of the side to move, list words with keys:
+// evasions when in check, else captures then ordinary moves. Refreshes the
+// attack maps first.
+std::vector<uint32> GeneratedList(typePOS* P);
+// True when the move (bits 0-14) does not leave the mover's king attacked;
+// the position is unchanged afterwards.
+bool LeavesKingSafe(typePOS* P, uint32 move);
+// Legal moves of the position (bits 0-14), in generation order.
 std::vector<uint32> LegalMoves(typePOS* P);
 // The colour-flipped mirror of a FEN (ranks reversed, colours swapped).
 std::string MirrorFen(const std::string& fen);
