@@ -7,6 +7,9 @@
 
 namespace {
 
+// The banner and the block cache's size line that start-up prints.
+constexpr size_t START_LINES = 4;
+
 ProcessResult Engine(const std::string& input, const std::vector<std::string>& args = {}) {
   return RunProgram(VELBRIN_BIN, args, input);
 }
@@ -19,14 +22,15 @@ TEST(Uci, BannerIdentificationAndOptions) {
   ProcessResult r = Engine("uci\nquit\n");
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines = Lines(r.out);
-  ASSERT_GE(lines.size(), 3u + 4u + 27u + 1u);
+  ASSERT_GE(lines.size(), START_LINES + 4u + 27u + 1u);
   EXPECT_EQ(lines[0], "Velbrin-Beta verzione 424242-Beta");
   EXPECT_EQ(lines[1], "Capitalist multicore mode compiled");
   EXPECT_EQ(lines[2], "TarnoBases enabled by compile");
-  EXPECT_EQ(lines[3], "id name Velbrin-Beta verzione 424242-Beta");
-  EXPECT_EQ(lines[4].rfind("id author", 0), 0u);
-  EXPECT_EQ(lines[5].rfind("id copyright", 0), 0u);
-  EXPECT_EQ(lines[6].rfind("id dedication", 0), 0u);
+  EXPECT_EQ(lines[3], "TotalBaseCache is 1mb");
+  EXPECT_EQ(lines[4], "id name Velbrin-Beta verzione 424242-Beta");
+  EXPECT_EQ(lines[5].rfind("id author", 0), 0u);
+  EXPECT_EQ(lines[6].rfind("id copyright", 0), 0u);
+  EXPECT_EQ(lines[7].rfind("id dedication", 0), 0u);
   const char* const options[27] = {
       "option name Hash type spin min 1 max 65536 default 32",
       "option name PawnsHash type spin min 1 max 1024 default 2",
@@ -55,15 +59,15 @@ TEST(Uci, BannerIdentificationAndOptions) {
       "option name AlwaysAnalyze type check default false",
       "option name SendCurrmove type check default false",
       "option name GetFEN type button"};
-  for (int i = 0; i < 27; i++) EXPECT_EQ(lines[7 + i], options[i]);
-  EXPECT_EQ(lines[34], "uciok");
-  EXPECT_EQ(lines.size(), 35u);
+  for (int i = 0; i < 27; i++) EXPECT_EQ(lines[8 + i], options[i]);
+  EXPECT_EQ(lines[35], "uciok");
+  EXPECT_EQ(lines.size(), 36u);
 }
 
 TEST(Uci, OnlyExactWordsTrigger) {
   ProcessResult r = Engine("uci \nucinewgame\nisready \nfoo\nisready\n");
   std::vector<std::string> lines = Lines(r.out);
-  EXPECT_EQ(lines.size(), 4u);  // banner and one readyok
+  EXPECT_EQ(lines.size(), START_LINES + 1);  // start-up lines and one readyok
   EXPECT_EQ(lines.back(), "readyok");
   EXPECT_EQ(r.status, 0) << "end of input ends the engine as quit does";
 }
@@ -98,6 +102,7 @@ TEST(Uci, SetOptionEchoesAndClamps) {
       {"setoption name AlwaysAnalyze value true", {"Optional AlwaysAnalyze true", "readyok"}},
       {"setoption name SendCurrmove value true", {"Optional SendCurrmove true", "readyok"}},
       {"setoption name TarnoTotalBaseDirectory value /tmp/my bases", {"Optional TarnoTotalBaseDirectory /tmp/my bases", "readyok"}},
+      {"setoption name TarnoTotalBaseCacheSize value 3", {"TotalBaseCache is 2mb", "readyok"}},
       {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0", "readyok"}},
       {"setoption name Hash", {}},
       {"setoption name NoSuchOption value 3", {}},
@@ -107,8 +112,8 @@ TEST(Uci, SetOptionEchoesAndClamps) {
   for (const OptionCase& c : cases) {
     ProcessResult r = Engine(std::string(c.command) + "\n");
     std::vector<std::string> lines = Lines(r.out);
-    ASSERT_GE(lines.size(), 3u);
-    std::vector<std::string> reply(lines.begin() + 3, lines.end());
+    ASSERT_GE(lines.size(), START_LINES);
+    std::vector<std::string> reply(lines.begin() + START_LINES, lines.end());
     EXPECT_EQ(reply, c.reply) << c.command;
     EXPECT_EQ(r.status, 0) << c.command;
   }
@@ -203,10 +208,10 @@ TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
       continue;
     }
     EXPECT_EQ(r.status, 1) << c.command;
-    ASSERT_GE(lines.size(), 4u) << c.command;
-    EXPECT_EQ(lines[3], c.header) << c.command;
+    ASSERT_GE(lines.size(), START_LINES + 1) << c.command;
+    EXPECT_EQ(lines[START_LINES], c.header) << c.command;
     if (c.message) {
-      EXPECT_EQ(lines[4], c.message) << c.command;
+      EXPECT_EQ(lines[START_LINES + 1], c.message) << c.command;
     }
     EXPECT_FALSE(Has(lines, "readyok")) << c.command;
   }
