@@ -1,7 +1,9 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "arrays.h"
+#include "bench.h"
 #include "evaluation.h"
 #include "history.h"
 #include "input.h"
@@ -22,6 +24,9 @@
 static typeDYNAMIC ROOT_DYNAMIC[MAX_STACK];
 
 int main(int argc, char** argv) {
+  // Unbuffered input: a line that waits in a stdio buffer would be invisible
+  // to the readiness test the search polls with.
+  setvbuf(stdin, nullptr, _IONBF, 0);
   SEND("%s verzione %s\n", "Velbrin-Beta", "424242-Beta");
   SEND("Capitalist multicore mode compiled\n");
   SEND("TarnoBases enabled by compile\n");
@@ -47,5 +52,10 @@ int main(int argc, char** argv) {
   SetOptionDefaults();
   total_iniz();
   if (argc > 1 && !strcmp(argv[1], "perft")) return PerftMain(P, argc - 2, argv + 2);
+  if (argc > 1 && !strcmp(argv[1], "bench")) {
+    int depth = argc > 2 ? atoi(argv[2]) : BENCH_DEFAULT_DEPTH;
+    Bench(depth < 1 ? 1 : depth);
+    return 0;
+  }
   for (;;) Input(P);
 }
