@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "control.h"
+#include "evaluation.h"
 #include "material_value.h"
 #include "options.h"
 #include "pawn_hash.h"
@@ -115,6 +116,7 @@ void ParseInput(typePOS* POSITION, char* I) {
     return;
   }
   if (!strcmp(I, "uci")) SendUciInfo();
+  if (!strcmp(I, "eval")) EvalReport(POSITION);
 }
 
 namespace {

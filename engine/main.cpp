@@ -57,5 +57,26 @@ int main(int argc, char** argv) {
     Bench(depth < 1 ? 1 : depth);
     return 0;
   }
+  // Developer use: `velbrin eval FEN` prints the evaluation of one position.
+  if (argc >= 3 && !strcmp(argv[1], "eval")) {
+    static char text[INPUT_BUFFER_SIZE];
+    int fields = 0;
+    size_t n = (size_t)snprintf(text, sizeof text, "fen");
+    for (int i = 2; i < argc && n < sizeof text; i++) {
+      n += (size_t)snprintf(text + n, sizeof text - n, " %s", argv[i]);
+      for (const char* c = argv[i]; *c; c++)
+        if (*c != ' ' && (c == argv[i] || c[-1] == ' ')) fields++;
+    }
+    // Board, side, castling and en passant suffice: the counters default.
+    static const char* counters[] = {" 0 1", " 1"};
+    if ((fields == 4 || fields == 5) && n < sizeof text) snprintf(text + n, sizeof text - n, "%s", counters[fields - 4]);
+    if (fields < 4) {
+      SEND("info string eval: a FEN needs at least board, side, castling and en passant\n");
+      return 1;
+    }
+    InitPosition(P, text);
+    EvalReport(P);
+    return 0;
+  }
   for (;;) Input(P);
 }

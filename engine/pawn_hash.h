@@ -21,3 +21,10 @@ extern uint64 PawnHashSize;
 // previous table is kept and its size returned; *failed is then set.
 int InitPawnHash(int mb, bool* failed = nullptr);
 void PawnHashReset();
+
+// Lockless access: the stored key is the key XOR the three data words, so a
+// torn entry fails the check. PawnHashProbe copies the entry for `key` into
+// *out and answers whether the copy is valid for that key; PawnHashStore
+// writes a record whose PAWN_HASH holds the plain key.
+bool PawnHashProbe(uint64 key, typePawnEval* out);
+void PawnHashStore(const typePawnEval* record);

@@ -1,0 +1,69 @@
+// Shared set-up of the evaluation tests: the tables built once, and one
+// position record with its own stack of ply records.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "arrays.h"
+#include "evaluation.h"
+#include "material_value.h"
+#include "options.h"
+#include "pawn_eval.h"
+#include "pawn_hash.h"
+#include "position.h"
+#include "set_position.h"
+#include "static.h"
+#include "zobrist_keys.h"
+
+// Builds the tables the evaluation reads, once per test program.
+inline void InitEvalTables() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  InitArrays();
+  InitRandom32(ZobristEvalSeed);
+  InitPawns();
+  SetMaterialScaleDefaults();
+  InitMaterialValue();
+  InitStatic();
+  InitPawnHash(2);
+}
+
+class EvalTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitEvalTables(); }
+  void SetUp() override {
+    pos = new typePOS();
+    stack = new typeDYNAMIC[MAX_STACK]();
+    pos->DYN_ROOT = pos->DYN = stack;
+    pos->cpu = 1;  // not the controlling thread: Make polls nothing
+    RANDOM_COUNT = 0;
+  }
+  void TearDown() override {
+    delete[] stack;
+    delete pos;
+  }
+  // Sets the position up from FEN with both evaluation caches cleared, so
+  // that the set-up's own evaluation is computed from scratch.
+  void Set(const std::string& fen) {
+    EvalHashClear();
+    PawnHashReset();
+    std::string text = fen;
+    ReadFEN(pos, text.data());
+  }
+  // The evaluation of the current position from scratch (side to move's view).
+  int Fresh() {
+    EvalHashClear();
+    PawnHashReset();
+    Eval(pos, -0x7fff0000, 0x7fff0000, 0);
+    return pos->DYN->Value;
+  }
+  // White's view.
+  int White() {
+    int v = Fresh();
+    return pos->wtm ? v : -v;
+  }
+  typePOS* pos = nullptr;
+  typeDYNAMIC* stack = nullptr;
+};
