@@ -53,6 +53,7 @@ const char* const BENCH_FENS[] = {
 unsigned long long Bench(int depth) {
   typePOS* P = &ROOT_POSIZIONE0;
   InitHash(16);
+  POLL_INPUT = false;
   unsigned long long total = 0;
   const uint64 start = GetClock();
   int index = 0;
@@ -72,6 +73,7 @@ unsigned long long Bench(int depth) {
     SEND("Position %d: %llu nodes\n", index, (unsigned long long)P->nodes);
   }
   const uint64 elapsed = GetClock() - start;
+  POLL_INPUT = true;
   SEND("Nodes searched: %llu\n", total);
   SEND("Nodes/second: %llu\n", elapsed ? (unsigned long long)(total * 1000000.0 / (double)elapsed) : 0ULL);
   return total;

@@ -13,6 +13,7 @@
 volatile bool STOP = false;
 volatile bool JUMP_IS_SET = false;
 uint64 NODE_CHECK = 0;
+bool POLL_INPUT = true;
 
 int DEPTH = 255;
 sint64 ABSOLUTE_TIME = NO_TIME_LIMIT, DESIRED_TIME = NO_TIME_LIMIT;
@@ -144,7 +145,7 @@ void CheckDone(typePOS* POSITION, int d) {
         HaltSearch(0);
     }
   }
-  while (TryInput()) Input(POSITION);
+  while (POLL_INPUT && TryInput()) Input(POSITION);
 }
 
 void HaltSearch(int tr) {

@@ -20,6 +20,9 @@ extern bool NEW_PONDERHIT;
 extern bool DO_INFINITE, DO_PONDER, PONDER_HIT, DO_SEARCH_MOVES;
 extern uint32 SEARCH_MOVES[256];
 
+// The stop checks read pending input lines (off while the bench runs).
+extern bool POLL_INPUT;
+
 // Reads the limits of a `go` command.
 void InitSearch(typePOS* POSITION, char* I);
 void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg);
