@@ -31,6 +31,13 @@ int moves_in_control = 0;
 sint64 total_white_time = 0, total_black_time = 0;
 int old_mtg = 0;
 
+// A side's budget for the time control; no clock stays no clock.
+sint64 ControlBudget(sint64 t) {
+  if (t == NO_TIME_LIMIT) return t;
+  const sint64 share = t * 95 / 100;
+  return share > t - 500000 ? share : t - 500000;
+}
+
 sint64 Number(const char* w) { return w ? strtoll(w, nullptr, 10) : 0; }
 
 bool IsGoKeyword(const char* w) {
@@ -92,8 +99,8 @@ void InitSearch(typePOS* POSITION, char* I) {
   EASY_TIME = ORDINARY_TIME = BATTLE_TIME = NO_TIME_LIMIT;
   if (NEW_GAME || movestogo > old_mtg) {
     moves_in_control = movestogo;
-    total_white_time = wtime * 95 / 100 > wtime - 500000 ? wtime * 95 / 100 : wtime - 500000;
-    total_black_time = btime * 95 / 100 > btime - 500000 ? btime * 95 / 100 : btime - 500000;
+    total_white_time = ControlBudget(wtime);
+    total_black_time = ControlBudget(btime);
   }
   sint64 TIME = POSITION->wtm ? wtime : btime;
   if (TIME == NO_TIME_LIMIT) {

@@ -16,6 +16,45 @@ template <Color Us> inline int QsearchChild(typePOS* P, int VALUE, int depth) {
   return -Qsearch<Them>(P, 1 - VALUE, depth);
 }
 
+// Hash probe of both null-window functions: any stored bound answers the
+// quiescence search, whatever its depth. True when the node is answered.
+inline bool QProbe(const typeDYNAMIC* D, int VALUE, int& cut, uint32& trans) {
+  HashMovePick pick;
+  bool hit = false;
+  ForEachMatch(D->HASH, [&](typeHash* e) {
+    if (hit) return;
+    if (e->DepthLower && e->ValueUpper >= VALUE) hit = true, cut = e->ValueUpper;
+    else if (e->DepthUpper && e->ValueLower < VALUE) hit = true, cut = e->ValueLower;
+    else pick.offer(e);
+  });
+  trans = pick.move;
+  return hit;
+}
+
+// Makes, evaluates and searches one move; true when the node is decided: a
+// fail high (stored, value in v) or a stop (v = 0).
+template <Color Us>
+inline bool QChild(typePOS* P, uint32 mv, int VALUE, int depth, int& best, int& v) {
+  typeDYNAMIC* D = P->DYN;
+  MakeMove<Us>(P, mv);
+  Eval(P, VALUE - 150, VALUE + 150, mv);
+  if (Illegal<Us>(P)) {
+    UndoMove<Us>(P, mv);
+    return false;
+  }
+  v = QsearchChild<Us>(P, VALUE, depth);
+  UndoMove<Us>(P, mv);
+  if (P->stop) return v = 0, true;
+  if (v > best) {
+    best = v;
+    if (v >= VALUE) {
+      HashLower(D->HASH, mv, 1, v);
+      return true;
+    }
+  }
+  return false;
+}
+
 // All pieces of their side: the widest capture target.
 template <Color Us> inline uint64 TheirPieces(const typePOS* P) { return P->bitboard[Side<Us>::theirOff]; }
 
@@ -30,17 +69,9 @@ template <Color Us> int Qsearch(typePOS* POSITION, int VALUE, int depth) {
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
 
-  HashMovePick pick;
-  int cut = 0;
-  bool hit = false;
-  ForEachMatch(D->HASH, [&](typeHash* e) {
-    if (hit) return;
-    if (e->DepthLower && e->ValueUpper >= VALUE) hit = true, cut = e->ValueUpper;
-    else if (e->DepthUpper && e->ValueLower < VALUE) hit = true, cut = e->ValueLower;
-    else pick.offer(e);
-  });
-  if (hit) return cut;
-  const uint32 trans = pick.move;
+  int cut;
+  uint32 trans;
+  if (QProbe(D, VALUE, cut, trans)) return cut;
 
   int best = D->Value + 5;
   if (best >= VALUE) return best;
@@ -63,44 +94,16 @@ template <Color Us> int Qsearch(typePOS* POSITION, int VALUE, int depth) {
   while ((m = SelectNext(LIST, index))) {
     const uint32 mv = m & 0x7fff;
     if (!(m & 0x300000) && mv != trans && !(SqSet[FROM(m)] & OurXray<Us>(D)) && !SEE<Us>(P, m)) continue;
-    MakeMove<Us>(P, mv);
-    Eval(P, VALUE - 150, VALUE + 150, mv);
-    if (Illegal<Us>(P)) {
-      UndoMove<Us>(P, mv);
-      continue;
-    }
-    const int v = QsearchChild<Us>(P, VALUE, depth - 1);
-    UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
-    if (v > best) {
-      best = v;
-      if (v >= VALUE) {
-        HashLower(D->HASH, mv, 1, v);
-        return v;
-      }
-    }
+    int v;
+    if (QChild<Us>(P, mv, VALUE, depth - 1, best, v)) return v;
   }
 
   if (depth >= -1 && D->Value >= VALUE - 100 - (12 << (depth + 4))) {
     QuietChecks<Us>(P, LIST, TARGET);
     for (typeMoveList* l = LIST; l->move; l++) {
       const uint32 mv = l->move & 0x7fff;
-      MakeMove<Us>(P, mv);
-      Eval(P, VALUE - 150, VALUE + 150, mv);
-      if (Illegal<Us>(P)) {
-        UndoMove<Us>(P, mv);
-        continue;
-      }
-      const int v = QsearchChild<Us>(P, VALUE, depth - 1);
-      UndoMove<Us>(P, mv);
-      if (P->stop) return 0;
-      if (v > best) {
-        best = v;
-        if (v >= VALUE) {
-          HashLower(D->HASH, mv, 1, v);
-          return v;
-        }
-      }
+      int v;
+      if (QChild<Us>(P, mv, VALUE, depth - 1, best, v)) return v;
     }
   }
   HashUpper(D->HASH, 1, best);
@@ -116,17 +119,9 @@ template <Color Us> int QsearchCheck(typePOS* POSITION, int VALUE, int depth) {
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
 
-  HashMovePick pick;
-  int cut = 0;
-  bool hit = false;
-  ForEachMatch(D->HASH, [&](typeHash* e) {
-    if (hit) return;
-    if (e->DepthLower && e->ValueUpper >= VALUE) hit = true, cut = e->ValueUpper;
-    else if (e->DepthUpper && e->ValueLower < VALUE) hit = true, cut = e->ValueLower;
-    else pick.offer(e);
-  });
-  if (hit) return cut;
-  const uint32 trans = pick.move;
+  int cut;
+  uint32 trans;
+  if (QProbe(D, VALUE, cut, trans)) return cut;
 
   int best = D->Value + 10;
   uint64 TARGET;
@@ -163,22 +158,8 @@ template <Color Us> int QsearchCheck(typePOS* POSITION, int VALUE, int depth) {
         continue;
       }
     }
-    MakeMove<Us>(P, mv);
-    Eval(P, VALUE - 150, VALUE + 150, mv);
-    if (Illegal<Us>(P)) {
-      UndoMove<Us>(P, mv);
-      continue;
-    }
-    const int v = QsearchChild<Us>(P, VALUE, childDepth);
-    UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
-    if (v > best) {
-      best = v;
-      if (v >= VALUE) {
-        HashLower(D->HASH, mv, 1, v);
-        return v;
-      }
-    }
+    int v;
+    if (QChild<Us>(P, mv, VALUE, childDepth, best, v)) return v;
   }
   if (pruned && best < -25000) best = VALUE - 1;
   HashUpper(D->HASH, 1, best);

@@ -14,6 +14,37 @@ template <Color Us> inline int PVChild(typePOS* P, int ALPHA, int BETA, int dept
   return -PVQsearch<Them>(P, -BETA, -ALPHA, depth);
 }
 
+// Makes, evaluates and searches one move with the full window. True when the
+// node is decided: a value at or above BETA (stored) or a stop (v = 0).
+// `storeRaise`: every value that raises ALPHA is stored at once.
+template <Color Us>
+inline bool PVTry(typePOS* P, uint32 mv, int childDepth, int& ALPHA, int BETA, int& best, uint32& good,
+                  bool storeRaise, int& v) {
+  const uint64 key = P->DYN->HASH;
+  MakeMove<Us>(P, mv);
+  Eval(P, EVAL_MIN, EVAL_MAX, mv);
+  if (Illegal<Us>(P)) {
+    UndoMove<Us>(P, mv);
+    return false;
+  }
+  v = PVChild<Us>(P, ALPHA, BETA, childDepth);
+  UndoMove<Us>(P, mv);
+  if (P->stop) return v = 0, true;
+  if (v > best) {
+    best = v;
+    if (v > ALPHA) {
+      if (storeRaise) HashLower(key, mv, 1, v);
+      ALPHA = v;
+      good = mv;
+      if (v >= BETA) {
+        if (!storeRaise) HashLower(key, mv, 1, v);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Common hash probe of both PV functions. True when the node is answered.
 inline bool PVProbe(typeDYNAMIC* D, int ALPHA, int BETA, int& value, uint32& trans) {
   HashMovePick pick;
@@ -58,32 +89,8 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
   }
 
   uint32 good = 0;
-  // One searched move: true when it ends the node with value v.
   auto tryMove = [&](uint32 mv, int childDepth, int& v) {
-    MakeMove<Us>(P, mv);
-    Eval(P, EVAL_MIN, EVAL_MAX, mv);
-    if (Illegal<Us>(P)) {
-      UndoMove<Us>(P, mv);
-      return false;
-    }
-    v = PVChild<Us>(P, ALPHA, BETA, childDepth);
-    UndoMove<Us>(P, mv);
-    if (P->stop) {
-      v = 0;
-      return true;
-    }
-    if (v > best) {
-      best = v;
-      if (v > ALPHA) {
-        ALPHA = v;
-        good = mv;
-        if (v >= BETA) {
-          HashLower(D->HASH, mv, 1, v);
-          return true;
-        }
-      }
-    }
-    return false;
+    return PVTry<Us>(P, mv, childDepth, ALPHA, BETA, best, good, false, v);
   };
 
   typeMoveList LIST[MAX_LIST];
@@ -176,27 +183,9 @@ template <Color Us> int PVQsearchCheck(typePOS* POSITION, int ALPHA, int BETA, i
     if ((l->move & 0x7fff) == trans) l->move = (l->move & 0xfffff) | 0xfff00000;
 
   uint32 good = 0, index = 0, m;
-  while ((m = SelectNext(LIST, index))) {
-    const uint32 mv = m & 0x7fff;
-    MakeMove<Us>(P, mv);
-    Eval(P, EVAL_MIN, EVAL_MAX, mv);
-    if (Illegal<Us>(P)) {
-      UndoMove<Us>(P, mv);
-      continue;
-    }
-    const int v = PVChild<Us>(P, ALPHA, BETA, childDepth);
-    UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
-    if (v > best) {
-      best = v;
-      if (v > ALPHA) {
-        HashLower(D->HASH, mv, 1, v);
-        ALPHA = v;
-        good = mv;
-        if (v >= BETA) return v;
-      }
-    }
-  }
+  int v;
+  while ((m = SelectNext(LIST, index)))
+    if (PVTry<Us>(P, m & 0x7fff, childDepth, ALPHA, BETA, best, good, true, v)) return v;
   if (good) HashExact(P, good, 1, best, FLAG_EXACT);
   else HashUpper(D->HASH, 1, best);
   return best;
