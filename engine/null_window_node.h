@@ -14,35 +14,57 @@ template <Color Us> inline bool PassedPawnArrived(const typePOS* P, int to, int 
 
 template <Color Us> inline bool IsQuietMove(const typePOS* P, uint32 m) { return !P->sq[TO(m)] && !(m & 0x6000); }
 
-template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int depth, uint32 MOVE) {
-  using S = Side<Us>;
-  using O = Side<S::them>;
-  constexpr bool CUT = K == NODE_CUT, ALL = K == NODE_ALL, EXCL = K == NODE_EXCLUDE;
-  if (VALUE < -29999) return -29999;
-  if (VALUE > 29999) return 29999;
-  typeDYNAMIC* D = P->DYN;
-  D[1].move = 0;
-  if (DrawOrStopped(P)) return 0;
-  if (TooDeep(P)) return D->Value;
-  const uint64 key = EXCL ? ExclusionKey<Us>(D->HASH, MOVE) : D->HASH;
+// Entry steps: the bound clamped to +-29999, the best-move report cleared,
+// then stop, fifty-move rule, repetition and the height guard. True when the
+// node is answered (value in `early`).
+inline bool NodeEntry(typePOS* P, int VALUE, int& early) {
+  if (VALUE < -29999) return early = -29999, true;
+  if (VALUE > 29999) return early = 29999, true;
+  P->DYN[1].move = 0;
+  if (DrawOrStopped(P)) return early = 0, true;
+  if (TooDeep(P)) return early = P->DYN->Value, true;
+  return false;
+}
 
+// Hash probe: the hash move (also reported in DYN[1].move) and the cut-off by
+// a stored bound deep enough. Cut nodes distrust lower bounds of all nodes,
+// all nodes upper bounds of cut nodes; `moveOrPiece` asks a moveless lower
+// bound for a piece of the side (a null-move result without zugzwang risk).
+template <Color Us, NodeKind K>
+inline bool NodeProbe(typePOS* P, uint64 key, int VALUE, int depth, bool moveOrPiece, int& cut, uint32& trans) {
+  typeDYNAMIC* D = P->DYN;
   HashMovePick pick;
-  int cut = 0;
   bool hit = false;
   ForEachMatch(key, [&](typeHash* e) {
     if (hit) return;
     if (pick.offer(e)) D[1].move = (uint16)pick.move;
-    const bool lower = e->DepthLower >= depth && e->ValueUpper >= VALUE && (e->move || HasPiece<Us>(D)) &&
-                       (!CUT || !(e->flags & FLAG_ALL_LOWER));
-    const bool upper = e->DepthUpper >= depth && e->ValueLower < VALUE && (!ALL || !(e->flags & FLAG_CUT_UPPER));
+    const bool lower = e->DepthLower >= depth && e->ValueUpper >= VALUE &&
+                       (!moveOrPiece || e->move || HasPiece<Us>(D)) &&
+                       (K != NODE_CUT || !(e->flags & FLAG_ALL_LOWER));
+    const bool upper =
+        e->DepthUpper >= depth && e->ValueLower < VALUE && (K != NODE_ALL || !(e->flags & FLAG_CUT_UPPER));
     if (lower || upper) {
       e->age = AGE;
       hit = true;
       cut = lower ? e->ValueUpper : e->ValueLower;
     }
   });
-  if (hit) return cut;
-  uint32 trans = pick.move;
+  trans = pick.move;
+  return hit;
+}
+
+template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int depth, uint32 MOVE) {
+  using S = Side<Us>;
+  using O = Side<S::them>;
+  constexpr bool CUT = K == NODE_CUT, ALL = K == NODE_ALL, EXCL = K == NODE_EXCLUDE;
+  int early;
+  if (NodeEntry(P, VALUE, early)) return early;
+  typeDYNAMIC* D = P->DYN;
+  const uint64 key = EXCL ? ExclusionKey<Us>(D->HASH, MOVE) : D->HASH;
+
+  int cut;
+  uint32 trans;
+  if (NodeProbe<Us, K>(P, key, VALUE, depth, true, cut, trans)) return cut;
 
   int v;
   if (NullMove<Us, K>(P, VALUE, depth, trans, key, MOVE, v)) return v;
@@ -176,30 +198,14 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
 // The in-check twins of the three kinds.
 template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, int depth, uint32 MOVE) {
   constexpr bool CUT = K == NODE_CUT, ALL = K == NODE_ALL, EXCL = K == NODE_EXCLUDE;
-  if (VALUE < -29999) return -29999;
-  if (VALUE > 29999) return 29999;
+  int early;
+  if (NodeEntry(P, VALUE, early)) return early;
   typeDYNAMIC* D = P->DYN;
-  D[1].move = 0;
-  if (DrawOrStopped(P)) return 0;
-  if (TooDeep(P)) return D->Value;
   const uint64 key = EXCL ? ExclusionKey<Us>(D->HASH, MOVE) : D->HASH;
 
-  HashMovePick pick;
-  int cut = 0;
-  bool hit = false;
-  ForEachMatch(key, [&](typeHash* e) {
-    if (hit) return;
-    if (pick.offer(e)) D[1].move = (uint16)pick.move;
-    const bool lower = e->DepthLower >= depth && e->ValueUpper >= VALUE && (!CUT || !(e->flags & FLAG_ALL_LOWER));
-    const bool upper = e->DepthUpper >= depth && e->ValueLower < VALUE && (!ALL || !(e->flags & FLAG_CUT_UPPER));
-    if (lower || upper) {
-      e->age = AGE;
-      hit = true;
-      cut = lower ? e->ValueUpper : e->ValueLower;
-    }
-  });
-  if (hit) return cut;
-  uint32 trans = pick.move;
+  int cut;
+  uint32 trans;
+  if (NodeProbe<Us, K>(P, key, VALUE, depth, false, cut, trans)) return cut;
   if (EXCL && trans == MOVE) trans = 0;
   if (trans && !MoveOK<Us>(P, trans)) trans = 0;
 
