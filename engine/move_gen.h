@@ -10,8 +10,11 @@ struct typeMoveList {
   uint32 move;
 };
 
-// Callers give every generator room for this many entries.
-constexpr int MAX_LIST = 256;
+// Room a caller gives a generator. Positions of real games need fewer than 256
+// entries; this bound holds for every board the set-up accepts (at most 16
+// pieces a side, at most 9 queens): 9 x 27 queen moves + 6 x 14 rook moves + 8
+// king moves + 2 castlings + the terminator = 338.
+constexpr int MAX_LIST = 344;
 
 // Upper half of a list word (key and, for blocking evasions, the check bit) by
 // the piece on the origin and the piece (or 0) on the destination.

@@ -54,7 +54,9 @@ TEST(CaptureValue, MatchesTheTableForBothColours) {
     EXPECT_EQ(CAPTURE_VALUE[a][wEnumK], 0u);
     EXPECT_EQ(CAPTURE_VALUE[a][bEnumK], 0u);
     for (int v = 1; v < 16; v++)  // own pieces and the codes that are no piece
-      if ((a >= 8) == (v >= 8) || a % 8 == 0 || v % 8 == 0) EXPECT_EQ(CAPTURE_VALUE[a][v], 0u) << a << " " << v;
+      if ((a >= 8) == (v >= 8) || a % 8 == 0 || v % 8 == 0) {
+        EXPECT_EQ(CAPTURE_VALUE[a][v], 0u) << a << " " << v;
+      }
   }
 }
 
@@ -351,7 +353,9 @@ TEST(MoveGenProperties, EvasionsAreExactlyTheLegalRepliesToCheck) {
     EXPECT_EQ(LegalOf(P, evasions, false), LegalOf(P, others, true)) << fen;
     // Only king moves are filtered against attacked squares in advance.
     for (uint32 w : evasions)
-      if (FROM(w) == (P->wtm ? P->wKsq : P->bKsq)) EXPECT_TRUE(LeavesKingSafe(P, w & 0x7fff)) << fen;
+      if (FROM(w) == (P->wtm ? P->wKsq : P->bKsq)) {
+        EXPECT_TRUE(LeavesKingSafe(P, w & 0x7fff)) << fen;
+      }
   }
   EXPECT_GT(checks, 100);
 }
