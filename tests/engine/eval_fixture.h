@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "arrays.h"
+#include "engine_setup.h"
 #include "evaluation.h"
 #include "material_value.h"
 #include "options.h"
@@ -16,23 +16,9 @@
 #include "static.h"
 #include "zobrist_keys.h"
 
-// Builds the tables the evaluation reads, once per test program.
-inline void InitEvalTables() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  InitArrays();
-  InitRandom32(ZobristEvalSeed);
-  InitPawns();
-  SetMaterialScaleDefaults();
-  InitMaterialValue();
-  InitStatic();
-  InitPawnHash(2);
-}
-
 class EvalTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitEvalTables(); }
+  static void SetUpTestSuite() { EngineTablesOnce(); }
   void SetUp() override {
     pos = new typePOS();
     stack = new typeDYNAMIC[MAX_STACK]();
