@@ -8,7 +8,8 @@
 #include "history.h"
 #include "make_move.h"
 #include "material_value.h"
-#include "move_check.h"
+#include "mobility.h"
+#include "ok_move.h"
 #include "move_gen.h"
 #include "pawn_eval.h"
 #include "pawn_hash.h"
@@ -48,6 +49,22 @@ std::string TestPosition::Fen() {
   char buf[FEN_TEXT_SIZE];
   return EmitFen(pos.get(), buf);
 }
+
+namespace {
+
+// A playable move (as the generators produce it) that keeps the own king safe.
+bool GameMoveIsLegal(typePOS* P, uint32 m) {
+  Mobility(P);
+  if (!(P->wtm ? WhiteOK(P, m) : BlackOK(P, m))) return false;
+  const bool white = P->wtm;
+  Make(P, m);
+  Mobility(P);
+  const bool attacked = white ? P->DYN->wKcheck != 0 : P->DYN->bKcheck != 0;
+  Undo(P, m);
+  return !attacked;
+}
+
+}  // namespace
 
 std::vector<uint32> LegalMoves(typePOS* P) {
   std::vector<uint32> out;
