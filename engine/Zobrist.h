@@ -33,3 +33,22 @@ extern bool FLAG_HASH_INIT;
 int InitHash(int mb, bool* failed = nullptr);
 void HashClear();
 void IncrementAge();
+
+// Bucket of a key in the transposition table: four entries from a multiple of 4.
+static inline typeHash* HashBucket(uint64 key) { return HashTable + ((uint32)key & HashMask); }
+static inline uint32 HashCheck(uint64 key) { return (uint32)(key >> 32); }
+
+// Entry flags.
+enum : uint8 {
+  FLAG_LOWER = 1,      // a lower bound is present (DepthLower / ValueUpper)
+  FLAG_UPPER = 2,      // an upper bound is present (DepthUpper / ValueLower)
+  FLAG_CUT_UPPER = 4,  // the upper bound was stored by a cut node
+  FLAG_ALL_LOWER = 8,  // the lower bound was stored by an all node
+  FLAG_EXACT = 16,     // exact entry from a PV node
+};
+
+void HashLower(uint64 key, uint32 move, int depth, int value);
+void HashUpper(uint64 key, int depth, int value);
+void HashLowerALL(typePOS* POSITION, uint32 move, int depth, int value);
+void HashUpperCUT(typePOS* POSITION, int depth, int value);
+void HashExact(typePOS* POSITION, uint32 move, int depth, int value, int flags);

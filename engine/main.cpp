@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arrays.h"
+#include "bench.h"
 #include "evaluation.h"
 #include "history.h"
 #include "input.h"
@@ -23,6 +24,9 @@
 static typeDYNAMIC ROOT_DYNAMIC[MAX_STACK];
 
 int main(int argc, char** argv) {
+  // Unbuffered input: a line that waits in a stdio buffer would be invisible
+  // to the readiness test the search polls with.
+  setvbuf(stdin, nullptr, _IONBF, 0);
   SEND("%s verzione %s\n", "Velbrin-Beta", "424242-Beta");
   SEND("Capitalist multicore mode compiled\n");
   SEND("TarnoBases enabled by compile\n");
@@ -47,6 +51,11 @@ int main(int argc, char** argv) {
   NewGame(P, true);
   SetOptionDefaults();
   total_iniz();
+  if (argc > 1 && !strcmp(argv[1], "bench")) {
+    int depth = argc > 2 ? atoi(argv[2]) : BENCH_DEFAULT_DEPTH;
+    Bench(depth < 1 ? 1 : depth);
+    return 0;
+  }
   // Developer use: `velbrin eval FEN` prints the evaluation of one position.
   if (argc >= 3 && !strcmp(argv[1], "eval")) {
     static char text[INPUT_BUFFER_SIZE];

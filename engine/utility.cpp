@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool SEND_MUTED = false;
+
 void SEND(const char* fmt, ...) {
+  if (SEND_MUTED) return;
   va_list ap;
   va_start(ap, fmt);
   vprintf(fmt, ap);

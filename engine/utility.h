@@ -2,7 +2,9 @@
 #pragma once
 #include "bits.h"
 
-// Formatted print to standard output, flushed at once.
+// Formatted print to standard output, flushed at once; nothing while muted
+// (the bench keeps the search reports to itself).
+extern bool SEND_MUTED;
 void SEND(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Wall-clock time in microseconds.
 uint64 GetClock();

@@ -231,37 +231,6 @@ TEST(SortOrdinary, AgreesWithAReferenceSortOnRandomLists) {
 // ---------------------------------------------------------------------------
 // Properties over positions of random games.
 
-// The colour-flipped mirror of a FEN: ranks reversed, colours exchanged.
-std::string MirrorFen(const std::string& fen) {
-  char board[100], side, castle[8], ep[4];
-  int reversible;
-  sscanf(fen.c_str(), "%99s %c %7s %3s %d", board, &side, castle, ep, &reversible);
-  std::vector<std::string> ranks;
-  std::string rank;
-  for (const char* c = board;; c++) {
-    if (*c == '/' || !*c) {
-      ranks.push_back(rank);
-      rank.clear();
-      if (!*c) break;
-    } else {
-      rank += isalpha((unsigned char)*c) ? (char)(isupper((unsigned char)*c) ? tolower(*c) : toupper(*c)) : *c;
-    }
-  }
-  std::string out;
-  for (int r = (int)ranks.size() - 1; r >= 0; r--) out += ranks[r] + (r ? "/" : "");
-  std::string rights;
-  for (const char* c = castle; *c; c++)
-    if (*c != '-') rights += (char)(isupper((unsigned char)*c) ? tolower(*c) : toupper(*c));
-  std::string order;  // FEN order K, Q, k, q
-  for (char c : std::string("KQkq"))
-    if (rights.find(c) != std::string::npos) order += c;
-  std::string square = ep[0] == '-' ? "-" : std::string{ep[0], (char)('1' + '8' - ep[1])};
-  return out + " " + (side == 'w' ? "b" : "w") + " " + (order.empty() ? "-" : order) + " " + square + " " +
-         std::to_string(reversible) + " 0";
-}
-
-// Piece code of the mirror image: colour exchanged, a bishop on the square
-// of the other colour.
 int MirrorPiece(int p) {
   int m = p ^ 8;
   if ((m & 7) == wEnumBL || (m & 7) == wEnumBD) m ^= 1;

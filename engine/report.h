@@ -1,0 +1,19 @@
+// Search reports: principal-variation lines, the statistics line and bestmove.
+#pragma once
+#include "position.h"
+
+struct typeMPV {
+  uint32 move;
+  int Value;
+};
+extern typeMPV MPV[256];
+
+// The score text: "mate N" beyond +-28976, else "cp N".
+char* cp_mate(int Value, char* out);
+// The principal variations; x = microseconds since the search start.
+void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA);
+// The periodic statistics line.
+void Info(sint64 x);
+void OutputBestMove(typePOS* POSITION);
+// The position whose counters the reports total (the one being searched).
+extern typePOS* REPORT_POSITION;
