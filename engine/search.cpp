@@ -9,6 +9,7 @@
 #include "options.h"
 #include "report.h"
 #include "set_position.h"
+#include "Tarno_glue.h"
 #include "top_node.h"
 #include "utility.h"
 #include "Zobrist.h"
@@ -60,6 +61,8 @@ void Search(typePOS* POSITION) {
 
   IncrementAge();
   SEARCH_TARNO_BASES = true;
+  // A root in a registered total base is answered from the tables.
+  if (TarnoFare(P)) return;
 
   ROOT_PREVIOUS = -30000;
   EASY_MOVE = false;
