@@ -39,7 +39,7 @@ bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 uint64 Bit(int f, int r) { return OnBoard(f, r) ? 1ULL << (8 * r + f) : 0; }
 
 // The squares of sq's line in direction dir, in the order of that direction's
-// rotated numbering (ascending file; for a file, ascending rank).
+// rotated numbering (ascending file; for a file, descending rank).
 int LineSquares(int dir, int sq, int* out) {
   int f = FILE_OF(sq), r = RANK_OF(sq), n = 0;
   switch (dir) {
@@ -57,7 +57,7 @@ int LineSquares(int dir, int sq, int* out) {
       for (int x = 0; x < 8; x++) out[n++] = 8 * r + x;
       break;
     default:
-      for (int y = 0; y < 8; y++) out[n++] = 8 * y + f;
+      for (int y = 7; y >= 0; y--) out[n++] = 8 * y + f;
       break;
   }
   return n;

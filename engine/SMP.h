@@ -1,0 +1,4 @@
+// Thread pools, locks and split points of the parallel search.
+#pragma once
+
+void rp_init();

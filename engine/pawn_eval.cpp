@@ -1,0 +1,4 @@
+#include "pawn_eval.h"
+
+// The shelter tables arrive with the evaluation.
+void InitPawns() {}

@@ -1,0 +1,4 @@
+// Pawn structure and king shelter.
+#pragma once
+
+void InitPawns();

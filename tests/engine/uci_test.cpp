@@ -1,0 +1,213 @@
+// The real engine binary driven through its standard input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common_process.h"
+
+namespace {
+
+ProcessResult Engine(const std::string& input, const std::vector<std::string>& args = {}) {
+  return RunProgram(VELBRIN_BIN, args, input);
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(Uci, BannerIdentificationAndOptions) {
+  ProcessResult r = Engine("uci\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 3u + 4u + 27u + 1u);
+  EXPECT_EQ(lines[0], "Velbrin-Beta verzione 424242-Beta");
+  EXPECT_EQ(lines[1], "Capitalist multicore mode compiled");
+  EXPECT_EQ(lines[2], "TarnoBases enabled by compile");
+  EXPECT_EQ(lines[3], "id name Velbrin-Beta verzione 424242-Beta");
+  EXPECT_EQ(lines[4].rfind("id author", 0), 0u);
+  EXPECT_EQ(lines[5].rfind("id copyright", 0), 0u);
+  EXPECT_EQ(lines[6].rfind("id dedication", 0), 0u);
+  const char* const options[27] = {
+      "option name Hash type spin min 1 max 65536 default 32",
+      "option name PawnsHash type spin min 1 max 1024 default 2",
+      "option name TitanicMode (Capitalist!) type check default false",
+      "option name TitanicCPUsSizings (Capitalist!) type spin min 1 max 4 default 1",
+      "option name Ponder type check default false",
+      "option name VerifyNullMove type check default true",
+      "option name AlternativeTimeUsage (beta) type check default false",
+      "option name AllowInstantMoveFromHash (ponder off only) type check default true",
+      "option name BufferTime (milliseconds) type spin min 0 max 10000 default 0",
+      "option name TarnoTripleBaseDirectory type string default NULL",
+      "option name LoadTarnoTripleBases type button",
+      "option name TarnoTotalBaseDirectory type string default NULL",
+      "option name RegisterTarnoTotalBases type button",
+      "option name TarnoTotalBaseCacheSize type spin min 1 max 1024 default 1",
+      "option name MultiPV type spin min 1 max 250 default 1",
+      "option name MultiCentiPawnPV type spin min 1 max 65535 default 65535",
+      "option name RandomCount type spin min 0 max 8 default 0",
+      "option name RandomBits type spin min 1 max 3 default 1",
+      "option name UCI_BishopPairScale (centipawns) type spin min 0 max 150 default 45",
+      "option name UCI_PawnScale (centipawns) type spin min 50 max 200 default 100",
+      "option name UCI_KnightScale (centipawns) type spin min 150 max 500 default 300",
+      "option name UCI_BishopScale (centipawns) type spin min 150 max 500 default 310",
+      "option name UCI_RookScale (centipawns) type spin min 300 max 700 default 500",
+      "option name UCI_QueenScale (centipawns) type spin min 500 max 1500 default 950",
+      "option name AlwaysAnalyze type check default false",
+      "option name SendCurrmove type check default false",
+      "option name GetFEN type button"};
+  for (int i = 0; i < 27; i++) EXPECT_EQ(lines[7 + i], options[i]);
+  EXPECT_EQ(lines[34], "uciok");
+  EXPECT_EQ(lines.size(), 35u);
+}
+
+TEST(Uci, OnlyExactWordsTrigger) {
+  ProcessResult r = Engine("uci \nucinewgame\nisready \nfoo\nisready\n");
+  std::vector<std::string> lines = Lines(r.out);
+  EXPECT_EQ(lines.size(), 4u);  // banner and one readyok
+  EXPECT_EQ(lines.back(), "readyok");
+  EXPECT_EQ(r.status, 0) << "end of input ends the engine as quit does";
+}
+
+struct OptionCase {
+  const char* command;
+  std::vector<std::string> reply;
+};
+
+TEST(Uci, SetOptionEchoesAndClamps) {
+  const OptionCase cases[] = {
+      {"setoption name Hash value 100", {"Optional TranspositionalTabularSizing 64", "readyok"}},
+      {"setoption name TranspositionalTabularSizing value 1", {"Optional TranspositionalTabularSizing 1", "readyok"}},
+      {"setoption name PawnsHash value 3", {"Optional PawnsZobrist 2", "readyok"}},
+      {"setoption name PawnsHash value 5000", {"Optional PawnsZobrist 1024", "readyok"}},
+      {"setoption name TitanicCPUsSizings (Capitalist!) value 9", {"Optional TitanicCPUsSizings (Capitalist!) 4", "readyok"}},
+      {"setoption name TitanicCPUsSizings value 0", {"Optional TitanicCPUsSizings (Capitalist!) 1", "readyok"}},
+      {"setoption name TitanicMode value true", {"readyok"}},
+      {"setoption name MultiPV value 0", {"Optional MultiPV 1", "readyok"}},
+      {"setoption name MultiPV value 300", {"Optional MultiPV 250", "readyok"}},
+      {"setoption name MultiCentiPawnPV value 70000", {"Optional MultiCentiPawnPV 65535", "readyok"}},
+      {"setoption name Ponder value maybe", {"Optional Ponder false", "readyok"}},
+      {"setoption name Ponder value true", {"Optional Ponder true", "readyok"}},
+      {"setoption name BufferTime (milliseconds) value -5", {"Optional BufferTime 0", "readyok"}},
+      {"setoption name BufferTime value abc", {"Optional BufferTime 0", "readyok"}},
+      {"setoption name UCI_QueenScale (centipawns) value 2000", {"Optional UCI_QueenScale 1500", "readyok"}},
+      {"setoption name UCI_BishopPairScale value 0", {"Optional UCI_BishopPairScale 0", "readyok"}},
+      {"setoption name RandomBits value 9", {"Optional RandomBits 3", "readyok"}},
+      {"setoption name VerifyNullMove value false", {"Optional VerifyNullMove false", "readyok"}},
+      {"setoption name AlternativeTimeUsage (beta) value true", {"Optional AlternativeTimeUsage true", "readyok"}},
+      {"setoption name AllowInstantMoveFromHash value false", {"Optional AllowInstantMoveFromHash false", "readyok"}},
+      {"setoption name AlwaysAnalyze value true", {"Optional AlwaysAnalyze true", "readyok"}},
+      {"setoption name SendCurrmove value true", {"Optional SendCurrmove true", "readyok"}},
+      {"setoption name TarnoTotalBaseDirectory value /tmp/my bases", {"Optional TarnoTotalBaseDirectory /tmp/my bases", "readyok"}},
+      {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0", "readyok"}},
+      {"setoption name Hash", {}},
+      {"setoption name NoSuchOption value 3", {}},
+      {"setoption name Hash value 0", {"info string Hash refused: at least 1 MB", "readyok"}},
+      {"setoption name PawnsHash value -3", {"info string PawnsHash refused: at least 1 MB", "readyok"}},
+  };
+  for (const OptionCase& c : cases) {
+    ProcessResult r = Engine(std::string(c.command) + "\n");
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    std::vector<std::string> reply(lines.begin() + 3, lines.end());
+    EXPECT_EQ(reply, c.reply) << c.command;
+    EXPECT_EQ(r.status, 0) << c.command;
+  }
+}
+
+TEST(Uci, DirectoryTooLongIsRefused) {
+  std::string dir(1500, 'x');
+  ProcessResult r = Engine("setoption name TarnoTotalBaseDirectory value " + dir + "\n");
+  std::vector<std::string> lines = Lines(r.out);
+  EXPECT_TRUE(Has(lines, "info string TarnoTotalBaseDirectory refused: longer than 1023 characters"));
+  EXPECT_TRUE(Has(lines, "Optional TarnoTotalBaseDirectory "));  // the setting stays empty
+}
+
+TEST(Uci, GetFenAfterPositions) {
+  ProcessResult r = Engine(
+      "position startpos moves e2e4 e7e5 g1f3\nsetoption name GetFEN\n"
+      "position fen 4k3/8/8/8/8/8/8/4K2R w K e3 7 40\nsetoption name GetFEN\n"
+      "position fen 8/8/8/8/8/8/8/8 w - -\nsetoption name GetFEN\n");
+  std::vector<std::string> lines = Lines(r.out);
+  EXPECT_TRUE(Has(lines, "info string rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 0"));
+  // An en-passant square that no pawn can use is dropped.
+  EXPECT_TRUE(Has(lines, "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 0"));
+  // A FEN with four fields is refused and leaves the position as it was.
+  EXPECT_TRUE(Has(lines, "info string position refused: a FEN needs six fields"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 0"), 2);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Uci, OverlongLineIsIgnored) {
+  std::string line(70000, 'a');
+  ProcessResult r = Engine("position startpos " + line + "\nisready\n");
+  std::vector<std::string> lines = Lines(r.out);
+  EXPECT_TRUE(Has(lines, "info string input line longer than 65535 characters ignored"));
+  EXPECT_EQ(lines.back(), "readyok");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Uci, MoveListLongerThanTheStackIsRefused) {
+  std::string moves;
+  for (int i = 0; i < 200; i++) moves += " g1f3 g8f6 f3g1 f6g8";
+  ProcessResult r = Engine("position startpos moves" + moves + "\nsetoption name GetFEN\n");
+  std::vector<std::string> lines = Lines(r.out);
+  EXPECT_TRUE(Has(lines, "info string position refused: more than 724 moves"));
+  EXPECT_TRUE(Has(lines, "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Uci, RepeatedSetUpsNeverOverflowTheKeyStack) {
+  std::string moves;
+  for (int i = 0; i < 150; i++) moves += " g1f3 g8f6 f3g1 f6g8";
+  std::string input;
+  for (int i = 0; i < 20; i++) input += "position startpos moves" + moves + "\n";
+  ProcessResult r = Engine(input + "isready\n");
+  EXPECT_EQ(Lines(r.out).back(), "readyok");
+  EXPECT_EQ(r.status, 0);
+}
+
+struct FatalCase {
+  const char* command;
+  const char* header;
+  const char* message;
+};
+
+TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
+  const FatalCase cases[] = {
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "*** ERRORE ***",
+       "errore posizionale: arrocco illegale"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1", nullptr, nullptr},
+      {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "*** ERRORE ***", "errore posizionale: re bianco != 1"},
+      {"position fen 4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "*** ERRORE ***", "errore posizionale: bianco cattura re"},
+      {"position fen 4k3/8/8/8/8/8/8/r3K3 b - - 0 1", "*** ERRORE ***", "errore posizionale: nero catture re"},
+      {"position fen 4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "*** ERRORE ***",
+       "errore posizionale: pedone traversa prima o ottava"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "*** FEN ERR ***", "FEN wb x"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w kK - 0 1", "*** FEN ERR ***", "FEN oo kK"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "*** FEN ERR ***", "FEN ep z9"},
+      {"position fen 4k3/8/8/8/8/8/8/4KX2 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8/4KX2 col:5 tra:0 pez:88"},
+      {"position fen 4k3/8/8/8/8/8/8Q/4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8Q/4K3 col: 8 tra: 1 pez: 7"},
+      // Reading stops once the first rank is complete.
+      {"position fen 4k3/8/8/8/8/8/8/4K3X w - - 0 1", nullptr, nullptr},
+      {"position fen 4k3/8/8/8/8/8/8/4K4 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8/4K4 col: 9 tra: 0"},
+      {"position fen 4k3/8/8/8/8/8/8//4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8//4K3 col: 0 tra: -1"},
+      {"position startpos moves e2e4 e7e5 e1e3", "*** ERRORE ***", "moves? e1e3"},
+      {"position startpos moves e2e4 xyzzy", "*** ERRORE ***", "moves? xyzzy"},
+      {"position startpos moves e1g1", "*** ERRORE ***", "moves? e1g1"},
+  };
+  for (const FatalCase& c : cases) {
+    ProcessResult r = Engine(std::string(c.command) + "\nisready\n");
+    std::vector<std::string> lines = Lines(r.out);
+    if (!c.header) {
+      EXPECT_EQ(r.status, 0) << c.command;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.command;
+    ASSERT_GE(lines.size(), 4u) << c.command;
+    EXPECT_EQ(lines[3], c.header) << c.command;
+    if (c.message) EXPECT_EQ(lines[4], c.message) << c.command;
+    EXPECT_FALSE(Has(lines, "readyok")) << c.command;
+  }
+}
+
+}  // namespace
