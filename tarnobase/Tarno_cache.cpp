@@ -58,17 +58,22 @@ bool ApriDati(TarnoTotalBase* T) {
   return true;
 }
 
+// A damaged block fails the look-up. The generator must not build on values
+// it could not read, so there it ends the program.
+bool BloccoDanneggiato(const TarnoTotalBase* T, uint64 B) {
+  std::printf("TarnoTotalBase %s: damaged block %llu\n", T->string, (unsigned long long)B);
+  std::fflush(stdout);
+  if (TarnoDecompFatal) std::exit(1);
+  return false;
+}
+
 // Reads block B of T and decompresses it into page. A block that cannot be
 // read takes the base out of use; a damaged one only fails this look-up.
 bool RiempiPagina(TarnoTotalBase* T, uint64 B, uint8* page) {
   uint32 lun = T->indici[B + 1] - T->indici[B];
   uint64 attesi = T->pro - B * BLOCCO_POSIZIONI;
   if (attesi > BLOCCO_POSIZIONI) attesi = BLOCCO_POSIZIONI;
-  if (lun == 0 || lun > BLOCCO_POSIZIONI) {
-    std::printf("TarnoTotalBase %s: damaged block %llu\n", T->string, (unsigned long long)B);
-    std::fflush(stdout);
-    return false;
-  }
+  if (lun == 0 || lun > BLOCCO_POSIZIONI) return BloccoDanneggiato(T, B);
   if (!T->Fdata && !ApriDati(T)) {
     TarnoTotal_ritira(T);
     return false;
@@ -81,11 +86,7 @@ bool RiempiPagina(TarnoTotalBase* T, uint64 B, uint8* page) {
     return false;
   }
   int n = blocco_decompressa(page, BLOCCO, (int)lun, T->TYPE);
-  if (n < 0 || (uint64)n != attesi) {
-    std::printf("TarnoTotalBase %s: damaged block %llu\n", T->string, (unsigned long long)B);
-    std::fflush(stdout);
-    return false;
-  }
+  if (n < 0 || (uint64)n != attesi) return BloccoDanneggiato(T, B);
   blocchi_letti++;
   return true;
 }

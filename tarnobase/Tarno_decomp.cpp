@@ -113,16 +113,26 @@ bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
   return true;
 }
 
-// Writes n copies of c at O[*o] when they fit below cap.
+// Writes n copies of c at O[o] when they fit below cap.
 inline bool scrivi_copie(unsigned char* O, int& o, int cap, uint64_t n, unsigned char c) {
   if (n > uint64_t(cap - o)) return false;
-  memset(O + o, c, size_t(n));
+  if (n <= 8) {  // short runs are the common case: no call
+    for (int i = 0; i < int(n); i++) O[o + i] = c;
+  } else {
+    memset(O + o, c, size_t(n));
+  }
   o += int(n);
   return true;
 }
 
-// Largest digit position a run value may use before it is certainly too long.
-constexpr int CIFRE_MAX = 40;
+// Adds digit d (1 or 2) at position k to a run value. False when the run
+// cannot fit in cap bytes.
+inline bool cifra_aggiungi(uint64_t& conta, int& k, int d, int cap) {
+  if (k >= 40) return false;
+  conta += uint64_t(d) << k;
+  k++;
+  return conta <= uint64_t(cap);
+}
 
 }  // namespace
 
@@ -173,10 +183,10 @@ int rle_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
   for (int i = 0; i < n; i++) {
     int c = I[i];
     if (c == RLE_CIFRA1 || c == RLE_CIFRA2) {
-      if (k >= CIFRE_MAX) return -1;
-      conta += uint64_t(c - RLE_CIFRA1 + 1) << k;
-      k++;
-      if (conta > uint64_t(cap)) return -1;
+      if (!cifra_aggiungi(conta, k, c - RLE_CIFRA1 + 1, cap)) return -1;
+    } else if (k == 0) {  // a single byte, the common case
+      if (o >= cap) return -1;
+      O[o++] = (unsigned char)c;
     } else {
       if (!scrivi_copie(O, o, cap, conta, (unsigned char)c)) return -1;
       conta = 1;
@@ -199,15 +209,12 @@ int mtf_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
   for (int i = A + 1; i < n; i++) {
     int c = I[i];
     if (c == MTF_CIFRA1 || c == MTF_CIFRA2) {
-      if (k >= CIFRE_MAX) return -1;
-      conta += uint64_t(c - MTF_CIFRA1 + 1) << k;
-      k++;
-      if (conta > uint64_t(cap)) return -1;
+      if (!cifra_aggiungi(conta, k, c - MTF_CIFRA1 + 1, cap)) return -1;
     } else {
       if (c >= A) return -1;
       if (!scrivi_copie(O, o, cap, conta, lista[0])) return -1;
       unsigned char s = lista[c];
-      memmove(lista + 1, lista, size_t(c));
+      for (int j = c; j > 0; j--) lista[j] = lista[j - 1];
       lista[0] = s;
       conta = 1;
       k = 0;

@@ -37,6 +37,15 @@ void NomeCorto(const char* NOME, char* A) {
   A[4] = 0;
 }
 
+// The TotalBaseTable entry of a short or long name.
+sint32 VoceDi(const char* nome) {
+  char A[64];
+  NomeCorto(nome, A);
+  uint8 code[4];
+  CodiciDi(A, code);
+  return TotalBaseTable[code[0]][code[1]][code[2]][code[3]];
+}
+
 // Writes `valore` (or -1) at all 24 orderings of the codes p. A looked-up slot
 // j holds canonical slot perm[j]; the entry records, for every canonical slot c,
 // the looked-up slot that holds it. The identity goes last, so the canonical
@@ -224,15 +233,10 @@ bool TarnoTotal_add(TarnoTotalBase* tb, const char* NOME) {
 }
 
 bool TarnoTotal_registro(const char* nome) {
-  char A[64];
-  NomeCorto(nome, A);
-  uint8 code[4];
-  CodiciDi(A, code);
-  if (TotalBaseTable[code[0]][code[1]][code[2]][code[3]] != -1) return false;
-  if (RegistroPieno(nome)) return false;
+  if (VoceDi(nome) != -1 || RegistroPieno(nome)) return false;
   TarnoTotalBase* T = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
   T->TYPE = 5;
-  if (!TarnoTotal_add(T, A)) return false;
+  if (!TarnoTotal_add(T, nome)) return false;
 
   char percorso[1200];
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO, T->string);
@@ -260,11 +264,7 @@ bool TarnoTotal_registro(const char* nome) {
 }
 
 sint32 TarnoTotal_scop(const char* NOME) {
-  char A[64];
-  NomeCorto(NOME, A);
-  uint8 code[4];
-  CodiciDi(A, code);
-  sint32 v = TotalBaseTable[code[0]][code[1]][code[2]][code[3]];
+  sint32 v = VoceDi(NOME);
   return v == -1 ? -1 : (v & 0xffff);
 }
 

@@ -89,7 +89,7 @@ Bytes Compress(const Bytes& data, int TYPE) {
 // sanitizer sees any read past it.
 int Decompress(const Bytes& block, int TYPE, Bytes& out) {
   out.assign(TARNO_BLOCCO, 0xEE);
-  std::unique_ptr<unsigned char[]> in(new unsigned char[block.size() + 1]);
+  std::unique_ptr<unsigned char[]> in(new unsigned char[std::max<size_t>(block.size(), 1)]);
   if (!block.empty()) memcpy(in.get(), block.data(), block.size());
   return blocco_decompressa(out.data(), in.get(), int(block.size()), TYPE);
 }

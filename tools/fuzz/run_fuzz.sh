@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang++ (outside the CMake build) and runs
+# each for a bounded time. Exits non-zero when a target crashes.
+#
+#   bash tools/fuzz/run_fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+#
+# Default: 30 seconds, every target in TARGETS. Output, corpora and crash
+# artifacts go to build-fuzz/ (or $FUZZ_OUT).
+#
+# Adding a target NAME: list it in TARGETS, give its sources in SOURCES[NAME]
+# (tools/fuzz/fuzz_NAME.cpp with LLVMFuzzerTestOneInput plus the library files
+# it needs) and, optionally, a seed program in SEEDS[NAME]: a main() taking the
+# corpus directory, built without the fuzzer runtime.
+set -euo pipefail
+
+TARGETS=(block)
+declare -A SOURCES=(
+  [block]="tools/fuzz/fuzz_block.cpp tarnobase/Tarno_decomp.cpp"
+)
+declare -A SEEDS=(
+  [block]="tools/fuzz/seeds_block.cpp tarnobase/Tarno_comp.cpp tarnobase/Tarno_decomp.cpp"
+)
+
+TIME=${1:-30}
+shift || true
+if [ "$#" -gt 0 ]; then TARGETS=("$@"); fi
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+OUT=${FUZZ_OUT:-$ROOT/build-fuzz}
+CXX=${FUZZ_CXX:-clang++}
+FLAGS=(-std=c++20 -g -O1 -I"$ROOT/tarnobase")
+SANITIZE=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+mkdir -p "$OUT"
+cd "$ROOT"
+
+failed=()
+for t in "${TARGETS[@]}"; do
+  if [ -z "${SOURCES[$t]:-}" ]; then
+    echo "run_fuzz: unknown target $t" >&2
+    exit 2
+  fi
+  echo "== fuzz target $t: build"
+  # shellcheck disable=SC2086
+  "$CXX" "${FLAGS[@]}" "${SANITIZE[@]}" -fsanitize=fuzzer ${SOURCES[$t]} -o "$OUT/fuzz_$t"
+  corpus="$OUT/corpus_$t"
+  seeds="$OUT/seeds_$t"
+  mkdir -p "$corpus" "$seeds"
+  if [ -n "${SEEDS[$t]:-}" ]; then
+    # shellcheck disable=SC2086
+    "$CXX" "${FLAGS[@]}" ${SEEDS[$t]} -o "$OUT/seeds_$t.bin"
+    "$OUT/seeds_$t.bin" "$seeds"
+  fi
+  echo "== fuzz target $t: run ${TIME}s"
+  if ! "$OUT/fuzz_$t" -max_total_time="$TIME" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$OUT/crash_${t}_" "$corpus" "$seeds" 2>"$OUT/fuzz_$t.log"; then
+    tail -n 40 "$OUT/fuzz_$t.log" >&2
+    failed+=("$t")
+  else
+    grep -E "^(stat::number_of_executed_units|Done)" "$OUT/fuzz_$t.log" || true
+  fi
+done
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "run_fuzz: crash in: ${failed[*]} (artifacts in $OUT)" >&2
+  exit 1
+fi
+echo "run_fuzz: ${#TARGETS[@]} target(s) ran ${TIME}s each without a crash"
