@@ -10,7 +10,7 @@ namespace {
 template <Color Them> bool AttaccoSenza(const typePOS* P, int t, int via) {
   using T = Side<Them>;
   const uint64* B = P->bitboard;
-  const uint64 pedoni = T::white ? AttPb[t] : AttPw[t];
+  const uint64 pedoni = T::white ? AttPw[t] : AttPb[t];
   if ((AttN[t] & B[T::N]) || (AttK[t] & B[T::K]) || (pedoni & B[T::P])) return true;
   const uint64 bw = P->OccupiedBW & SqClear[via], l90 = P->OccupiedL90 & ClearL90[via];
   const uint64 l45 = P->OccupiedL45 & ClearL45[via], r45 = P->OccupiedR45 & ClearR45[via];

@@ -156,7 +156,7 @@ uint32* GenCapturesTotal(typePOS* POSITION, uint32* list, uint64 mask) {
 template <Color Us> bool Attacca(const typePOS* P, int s) {
   using S = Side<Us>;
   const uint64* B = P->bitboard;
-  const uint64 pedoni = S::white ? AttPb[s] : AttPw[s];
+  const uint64 pedoni = S::white ? AttPw[s] : AttPb[s];
   return (AttN[s] & B[S::N]) || (AttK[s] & B[S::K]) || (pedoni & B[S::P]) ||
          (AttR(P, s) & (B[S::R] | B[S::Q])) || (AttB(P, s) & (B[S::BL] | B[S::BD] | B[S::Q]));
 }
