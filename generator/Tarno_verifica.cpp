@@ -58,15 +58,9 @@ int Attaccanti(const uint8* b, int s, int off) {
   return n;
 }
 
-int Re(const uint8* b, int code) {
-  for (int s = 0; s < 64; s++)
-    if (b[s] == code) return s;
-  return -1;
-}
-
 // Value of the board in the registered bases (0 when none); ind and rf receive
 // the position number's parts.
-int Sonda(const uint8* b, int wtm, uint64* ind, int* rf, bool leggi) {
+int Sonda(const uint8* b, int wK, int bK, int wtm, uint64* ind, int* rf, bool leggi) {
   type_PiSq Q = {};
   int n = 0;
   for (int s = 0; s < 64; s++) {
@@ -78,8 +72,8 @@ int Sonda(const uint8* b, int wtm, uint64* ind, int* rf, bool leggi) {
     if (c == tbP || c == tbp) Q.pedone = 1;
     n++;
   }
-  Q.wK = (uint8)Re(b, tbK);
-  Q.bK = (uint8)Re(b, tbk);
+  Q.wK = (uint8)wK;
+  Q.bK = (uint8)bK;
   Q.wtm = (uint8)wtm;
   int v = 0;
   if (leggi) {
@@ -96,8 +90,8 @@ struct Mossa {
   bool cattura;  // captures or promotes: play leaves the pair of bases
 };
 
-// Legal moves of White on board b (White to move).
-void Mosse(const uint8* b, std::vector<Mossa>& out) {
+// Legal moves of White on board b (White to move, king on wK).
+void Mosse(const uint8* b, int wK, std::vector<Mossa>& out) {
   out.clear();
   auto prova = [&](int da, int a, uint8 promo) {
     uint8 c[64];
@@ -105,7 +99,7 @@ void Mosse(const uint8* b, std::vector<Mossa>& out) {
     const bool preso = c[a] != 0;
     c[a] = promo ? promo : c[da];
     c[da] = 0;
-    if (Attaccanti(c, Re(c, tbK), 8)) return;
+    if (Attaccanti(c, da == wK ? a : wK, 8)) return;
     out.push_back({da, a, promo, preso || promo});
   };
   for (int s = 0; s < 64; s++) {
@@ -156,7 +150,7 @@ void Mosse(const uint8* b, std::vector<Mossa>& out) {
 
 // Worst value for White (to move after the capture) of Black's legal en-passant
 // replies to a White pawn that has just reached s by a double step; 0 if none.
-int RispostaEP(const uint8* b, int s) {
+int RispostaEP(const uint8* b, int wK, int bK, int s) {
   int peggiore = 0;
   for (int df : {-1, 1}) {
     const int c = Casa((s & 7) + df, s >> 3);
@@ -166,10 +160,10 @@ int RispostaEP(const uint8* b, int s) {
     d[c] = 0;
     d[s] = 0;
     d[s - 8] = tbp;
-    if (Attaccanti(d, Re(d, tbk), 0)) continue;
+    if (Attaccanti(d, bK, 0)) continue;
     uint64 ind;
     int rf;
-    const int v = Sonda(d, 1, &ind, &rf, true);
+    const int v = Sonda(d, wK, bK, 1, &ind, &rf, true);
     peggiore = std::max(peggiore, v ? v : 255);
   }
   return peggiore;
@@ -204,21 +198,22 @@ struct Verifica {
     bool quieta;  // stays in the pair and is not refuted by en passant
   };
 
-  void Figli(const uint8* b, const Lato& Y, std::vector<Mossa>& mosse, std::vector<Figlio>& out) {
-    Mosse(b, mosse);
+  void Figli(const uint8* b, int wK, int bK, const Lato& Y, std::vector<Mossa>& mosse, std::vector<Figlio>& out) {
+    Mosse(b, wK, mosse);
     out.clear();
     for (const Mossa& m : mosse) {
       uint8 c[64];
       std::memcpy(c, b, 64);
       c[m.a] = m.promo ? m.promo : c[m.da];
       c[m.da] = 0;
+      const int k = m.da == wK ? m.a : wK;
       uint64 ind;
       int rf;
       Figlio F{0, 0, false};
       if (m.cattura) {
-        F.valore = Sonda(c, 0, &ind, &rf, true);
+        F.valore = Sonda(c, k, bK, 0, &ind, &rf, true);
       } else {
-        if (!Sonda(c, 0, &ind, &rf, false)) {
+        if (!Sonda(c, k, bK, 0, &ind, &rf, false)) {
           out.push_back(F);
           continue;
         }
@@ -227,7 +222,7 @@ struct Verifica {
         F.livello = Y.W.empty() ? 0 : Y.W[num];
         F.quieta = true;
         if (b[m.da] == tbP && m.a - m.da == 16) {
-          const int e = RispostaEP(c, m.a);
+          const int e = RispostaEP(c, k, bK, m.a);
           if (e >= 3) {
             F.valore = 1;
             F.quieta = false;
@@ -281,7 +276,7 @@ struct Verifica {
           if (passo == 1 && v != 0) errore(X, num, v, "0 (no position)");
           return;
         }
-        Figli(b, Y, mosse, figli);
+        Figli(b, K1, K2, Y, mosse, figli);
         bool vince = false, patta = false, manca = false;
         int livello = NESSUNO, massimo = -1;
         for (const Figlio& F : figli) {

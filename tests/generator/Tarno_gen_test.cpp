@@ -49,7 +49,9 @@ TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
       for (int i = 0; i < 4; i++) {
         Q.pi[i] = F.pi[i];
         Q.sq[i] = F.sq[i];
-        if (F.pi[i]) sovrapposti |= (occ & SqSet[F.sq[i]]) != 0, occ |= SqSet[F.sq[i]];
+        if (!F.pi[i]) continue;
+        sovrapposti |= (occ & SqSet[F.sq[i]]) != 0;
+        occ |= SqSet[F.sq[i]];
       }
       if (sovrapposti) continue;
       Q.wK = F.wK;
@@ -65,7 +67,9 @@ TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
       EXPECT_EQ(F.re_fetta_molt, F.re_fetta * T2->PawnMult);
       gemelli += F.Double != ~0ULL;
     }
-    if (!T1->PEDONE) EXPECT_GT(gemelli, 0) << c[0];
+    if (!T1->PEDONE) {
+      EXPECT_GT(gemelli, 0) << c[0];
+    }
   }
 }
 

@@ -39,7 +39,8 @@ TEST(Tarnogen, ThreeMenBasesAreConsistentAndKQKHasItsValues) {
   EXPECT_EQ(LossMax(k), 3 + 10);
   EXPECT_EQ(k.count(1), 0u);
   // Bare kings and lone minor pieces are drawn wherever they are possible.
-  for (const char* n : {"KK", "KBK", "KKN"}) {
+  EXPECT_EQ(Conteggi(c.path(), "KK"), (std::map<int, long long>{{2, 462}}));
+  for (const char* n : {"KBK", "KKN"}) {
     std::map<int, long long> d = Conteggi(c.path(), n);
     EXPECT_EQ(d.size(), 2u) << n;
     EXPECT_GT(d[2], 0) << n;
@@ -66,7 +67,8 @@ TEST_P(LongestLoss, MatchesTheKnownDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Tarnogen, LongestLoss,
                          ::testing::Values(Lunga{"Q", "KKQ", 10}, Lunga{"R", "KKR", 16}, Lunga{"BB", "KKBB", 19},
-                                           Lunga{"BN", "KKBN", 33}));
+                                           Lunga{"BN", "KKBN", 33}),
+                         [](const auto& i) { return std::string(i.param.build); });
 
 // Every 4-men base in a few groups, each built with its dependencies in its own
 // directory and checked by --verify (the groups run in parallel under ctest).
@@ -88,7 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"Qn", "Rr", "Rb", "Rn", "Bb", "Bn", "Nn"},
                       std::vector<std::string>{"QP", "Qp"}, std::vector<std::string>{"RP", "Rp"},
                       std::vector<std::string>{"BP", "Bp"}, std::vector<std::string>{"NP", "Np"},
-                      std::vector<std::string>{"PP"}, std::vector<std::string>{"Pp"}));
+                      std::vector<std::string>{"PP"}, std::vector<std::string>{"Pp"}),
+    [](const auto& i) {
+      std::string s;
+      for (const std::string& n : i.param) s += n;
+      return s;
+    });
 
 TEST(Tarnogen, SymmetricNameBuildsOneBase) {
   Cartella c;
@@ -170,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Riga{{"--stats", "KQK"}, 1, "File not found KQK"},
                       Riga{{"--verify", "Q"}, 1, "File not found Q"},
                       // Arguments are whole words: --mem2 is a (empty) base name.
-                      Riga{{"--mem", "--mem2"}, 0, "Fine --mem2: "}));
+                      Riga{{"--mem", "--mem2"}, 0, "Adding TarnoTotalBase #0 KK"}));
 
 TEST(Tarnogen, TooManyNamesAreRefused) {
   Cartella c;
