@@ -1,1 +1,303 @@
-// Build driver of the tablebase generator.
+// Build driver of the tablebase generator: start-up, arguments, the recursion
+// over the bases a base depends on, the build of one pair of bases and the
+// value counts.
+#include "Tarno_build.h"
+
+#include <sys/time.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <vector>
+
+#include "Tarno_decomp.h"
+#include "Tarno_gen.h"
+#include "Tarno_iniz.h"
+#include "Tarno_mfa.h"
+#include "Tarno_verifica.h"
+#include "arrays.h"
+
+uint64 GetClock() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return (uint64)tv.tv_sec * 1000000ULL + (uint64)tv.tv_usec;
+}
+
+namespace {
+
+constexpr int MAX_NOMI = 1024;
+constexpr int MAX_NOME = 15;
+
+const char* USO =
+    "Usage: tarnogen [options] name...\n"
+    "Builds the total bases of the named material (short form such as QRr, or long\n"
+    "form such as KQRKR) and their colour swaps in TarnoTotalBase/<men>/.\n"
+    "  --mem             analyse in memory (required: disk mode is not available)\n"
+    "  --recurse         build missing dependencies first\n"
+    "  --stats           report value counts of the named bases instead of building\n"
+    "  --verify          check the named bases and their colour swaps move by move\n"
+    "  --noload          register no total bases at start\n"
+    "  --noload3 .. --noload6  skip that total-base directory at start\n"
+    "  --noload-triple   load no triple bases\n"
+    "  --TarnoTripleBase build triple bases (not available in this version)\n"
+    "  --help            print this text\n"
+    "Exit status 0 when every named base was built, reported or verified, else 1.\n";
+
+void Scambia(const char* I, char* O) {
+  int i = 0;
+  for (; I[i] && i < 4; i++) {
+    const unsigned char c = (unsigned char)I[i];
+    O[i] = (char)(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+  }
+  O[i] = 0;
+}
+
+// Looks a dependency up (the name, then its colour swap), building it when
+// allowed.
+bool Dipendenza(const char* X, bool B) {
+  char nomi[2][8] = {};
+  std::snprintf(nomi[0], sizeof(nomi[0]), "%s", X);
+  Scambia(X, nomi[1]);
+  for (auto& nome : nomi) {
+    if (TarnoTotal_scop(nome) != -1) continue;
+    if (!B) {
+      std::printf("Needed dependency %s unavailable\n", nome);
+      std::fflush(stdout);
+      return false;
+    }
+    std::printf("Recursing %s\n", nome);
+    std::fflush(stdout);
+    if (!TotalBasePrepare(nome, B)) return false;
+  }
+  return true;
+}
+
+void NomeCanonico(const char* A, char* N, int* simm) {
+  char W[64] = {};
+  std::snprintf(W, sizeof(W), "%s", A);
+  if (W[0] == 'K' || W[0] == 'k') un_windows(W);
+  std::memcpy(N, W, 5);
+  N[5] = 0;
+  *simm = 0;
+  nome_canonico(N, simm);
+}
+
+}  // namespace
+
+void tarnogen_iniz() {
+  TarnoDecompFatal = true;
+  InitArrays();
+  InitTotalBaseUtility(1);
+  TarnoTotal_svuota();
+  InitInitTotalBaseCache(64);
+  iniz_vario();
+  std::strcpy(TOTAL_BASE_DIRECTORY, "TarnoTotalBase");
+}
+
+bool TotalBasePrepare(const char* AttB, bool B) {
+  char N[8];
+  int simm;
+  NomeCanonico(AttB, N, &simm);
+  const int n = (int)std::strlen(N);
+  for (int i = 0; i < n; i++) {
+    if (N[i] != 'P' && N[i] != 'p') continue;
+    const char* pezzi = N[i] == 'P' ? "QRBN" : "qrbn";
+    const char salvato = N[i];
+    for (int k = 0; k < 4; k++) {
+      N[i] = pezzi[k];
+      const bool ok = Dipendenza(N, B);
+      N[i] = salvato;
+      if (!ok) return false;
+    }
+  }
+  for (int i = 0; i < n; i++) {
+    char X[8];
+    std::memcpy(X, N, sizeof(X));
+    X[i] = N[n - 1];
+    X[n - 1] = 0;
+    if (!Dipendenza(X, B)) return false;
+  }
+  return TTBfare(N, simm);
+}
+
+bool TTBfare(const char* nome, int simm) {
+  const uint64 t0 = GetClock();
+  char N1[8] = {}, N2[8] = {};
+  std::snprintf(N1, sizeof(N1), "%s", nome);
+  int s = 0;
+  const int n = nome_canonico(N1, &s);
+  TarnoTotal_sott(N1);
+  TarnoTotalBase* T1 = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
+  if (!TarnoTotal_add(T1, N1)) return false;
+  NOME_INVERSO(N1, N2);
+  N2[n] = 0;
+  TarnoTotalBase* T2 = T1;
+  if (!simm) {
+    TarnoTotal_sott(N2);
+    T2 = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
+    if (!TarnoTotal_add(T2, N2)) return false;
+  }
+  uint8 pi[4] = {};
+  for (int i = 0; i < 4 && N1[i]; i++) pi[i] = lettera_codice(N1[i]);
+  T1->MEMORIA = T2->MEMORIA = MEMORIA;
+  T1->Fsupp = T2->Fsupp = nullptr;
+  T1->supp = T2->supp = 0;
+  if (!prepara_cartella(T1)) std::exit(1);
+
+  const size_t livelli = 128 * 1024 / sizeof(typeDYNAMIC);
+  typeDYNAMIC* pila = (typeDYNAMIC*)std::calloc(livelli, sizeof(typeDYNAMIC));
+  typePOS* P = (typePOS*)std::calloc(1, sizeof(typePOS));
+  if (!pila || !P) fallito("Not enough memory to build %s\n", T1->string);
+  P->DYN = P->DYN_ROOT = pila;
+
+  popolare(P, pi, T1);
+  if (T1 == T2) {
+    T1->simm = 1;
+    for (int iter = 0;; iter++) {
+      fareRIMA(T1, T1);
+      if (!fareMARCO(T1, iter, T1)) break;
+    }
+  } else {
+    uint8 pi2[4];
+    for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
+    popolare(P, pi2, T2);
+    T1->simm = T2->simm = 0;
+    for (int iter = 0;; iter++) {
+      fareRIMA(T2, T1);
+      if (!fareMARCO(T1, iter, T2)) break;
+    }
+    for (int iter = 0;; iter++) {
+      fareRIMA(T1, T2);
+      if (!fareMARCO(T2, iter, T1)) break;
+    }
+  }
+  std::free(pila);
+  std::free(P);
+
+  fine_ttb_memoria(T1);
+  if (T2 != T1) fine_ttb_memoria(T2);
+  TarnoTotal_sott(N1);
+  if (T2 != T1) TarnoTotal_sott(N2);
+  bool ok = TarnoTotal_registro(N1);
+  if (T2 != T1) ok = TarnoTotal_registro(N2) && ok;
+  std::printf("Fine %s: %.2fs\n", nome, (double)(GetClock() - t0) / 1e6);
+  std::fflush(stdout);
+  return ok;
+}
+
+bool stats(const char* A) {
+  char N[8];
+  int simm;
+  NomeCanonico(A, N, &simm);
+  TarnoTotal_registro(N);
+  const sint32 b = TarnoTotal_scop(N);
+  if (b < 0 || !TABLE_TOTAL_BASES[b].indici) {
+    std::printf("File not found %s\n", A);
+    std::fflush(stdout);
+    return false;
+  }
+  TarnoTotalBase* T = &TABLE_TOTAL_BASES[b];
+  char percorso[1200];
+  std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
+  FILE* F = std::fopen(percorso, "rb");
+  if (!F) {
+    std::printf("File not found %s\n", A);
+    std::fflush(stdout);
+    return false;
+  }
+  long long conto[256] = {};
+  std::vector<uint8> I(TARNO_BLOCCO), O(TARNO_BLOCCO);
+  const uint64 blocchi = (T->pro + BLOCCO_POSIZIONI - 1) / BLOCCO_POSIZIONI;
+  bool ok = blocchi + 1 <= T->num_indici;
+  for (uint64 k = 0; ok && k < blocchi; k++) {
+    const uint64 da = TarnoTotal_offset(T, k), a = TarnoTotal_offset(T, k + 1);
+    const uint64 lun = a - da;
+    ok = a > da && lun <= TARNO_BLOCCO && std::fseek(F, (long)da, SEEK_SET) == 0 &&
+         std::fread(I.data(), 1, lun, F) == lun;
+    const int z = ok ? blocco_decompressa(O.data(), I.data(), (int)lun, T->TYPE) : -1;
+    const uint64 attesi = std::min<uint64>(BLOCCO_POSIZIONI, T->pro - k * BLOCCO_POSIZIONI);
+    ok = ok && z >= 0 && (uint64)z >= attesi;
+    for (uint64 i = 0; ok && i < attesi; i++) conto[O[i]]++;
+  }
+  std::fclose(F);
+  if (!ok) {
+    std::printf("DATA failed %s\n", percorso);
+    std::fflush(stdout);
+    return false;
+  }
+  for (int v = 0; v < 256; v++)
+    if (conto[v]) std::printf("%d %lld\n", v, conto[v]);
+  std::fflush(stdout);
+  return true;
+}
+
+int argomenti_lavora(int n, char** A) {
+  if (n <= 1) {
+    char d[1100];
+    for (int men = 3; men <= 6; men++) {
+      std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
+      GetTotalBase(d);
+    }
+    return 0;
+  }
+  std::vector<const char*> STRUT;
+  bool LOAD = true, LOAD_DIR[7] = {true, true, true, true, true, true, true};
+  bool RECURSE = false, TRIPLE = false, STATS = false, VERIFICA = false;
+  for (int i = 1; i < n; i++) {
+    const char* a = A[i];
+    if (!std::strcmp(a, "--help")) {
+      std::fputs(USO, stdout);
+      return 0;
+    }
+    if (!std::strcmp(a, "--mem")) MEMORIA = 1;
+    else if (!std::strcmp(a, "--stats")) STATS = true;
+    else if (!std::strcmp(a, "--TarnoTripleBase")) TRIPLE = true;
+    else if (!std::strcmp(a, "--recurse")) RECURSE = true;
+    else if (!std::strcmp(a, "--verify")) VERIFICA = true;
+    else if (!std::strcmp(a, "--noload")) LOAD = false;
+    else if (!std::strcmp(a, "--noload-triple")) {}
+    else if (!std::strcmp(a, "--noload3")) LOAD_DIR[3] = false;
+    else if (!std::strcmp(a, "--noload4")) LOAD_DIR[4] = false;
+    else if (!std::strcmp(a, "--noload5")) LOAD_DIR[5] = false;
+    else if (!std::strcmp(a, "--noload6")) LOAD_DIR[6] = false;
+    else {
+      if (std::strlen(a) > MAX_NOME) {
+        std::printf("Base name too long (at most %d characters): %s\n", MAX_NOME, a);
+        return 1;
+      }
+      if ((int)STRUT.size() == MAX_NOMI) {
+        std::printf("Too many base names (at most %d)\n", MAX_NOMI);
+        return 1;
+      }
+      STRUT.push_back(a);
+    }
+  }
+  if (TRIPLE) {
+    std::printf("Triple bases cannot be built by this version of tarnogen\n");
+    return 1;
+  }
+  if (!STATS && !VERIFICA && !STRUT.empty() && !MEMORIA) {
+    std::printf("Disk mode is not available in this version of tarnogen: use --mem\n");
+    return 1;
+  }
+  if (LOAD) {
+    char d[1100];
+    for (int men = 3; men <= 6; men++) {
+      if (!LOAD_DIR[men]) continue;
+      std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
+      GetTotalBase(d);
+    }
+  }
+  int esito = 0;
+  for (const char* nome : STRUT) {
+    bool ok;
+    if (STATS) ok = stats(nome);
+    else if (VERIFICA) ok = tarno_verifica(nome);
+    else ok = TotalBasePrepare(nome, RECURSE);
+    if (!ok) esito = 1;
+  }
+  std::fflush(stdout);
+  return esito;
+}

@@ -1,6 +1,7 @@
-#include "arrays.h"
+// tarnogen: builds total bases from the command line.
+#include "Tarno_build.h"
 
 int main(int argc, char** argv) {
-  InitArrays();
-  return 0;
+  tarnogen_iniz();
+  return argomenti_lavora(argc, argv);
 }

@@ -1,0 +1,16 @@
+// The tarnogen command line and build driver.
+#pragma once
+
+// Start-up: board tables, index tables, registry, block cache, move and slice tables.
+void tarnogen_iniz();
+// Handles the arguments; returns the exit status (0 only when every requested
+// base was built, reported or verified).
+int argomenti_lavora(int n, char** A);
+// Builds the base nome (canonical short name) and, unless simm, its colour swap;
+// false when the built bases could not be registered again.
+bool TTBfare(const char* nome, int simm);
+// Makes sure every base AttB depends on is registered (building the missing
+// ones when B is set), then builds AttB. False when something is missing.
+bool TotalBasePrepare(const char* AttB, bool B);
+// Prints how often each value byte occurs in base A; false when it is missing.
+bool stats(const char* A);

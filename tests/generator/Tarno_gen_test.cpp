@@ -1,0 +1,128 @@
+// The generator's machinery in process: decoding of position numbers, the
+// quiet-move count, and a build whose late losses go through the SUPP file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Tarno_build.h"
+#include "Tarno_gen.h"
+#include "Tarno_mfa.h"
+#include "Tarno_verifica.h"
+#include "generator_util.h"
+
+namespace {
+
+class Generatore : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool fatto = false;
+    if (!fatto) tarnogen_iniz();
+    fatto = true;
+  }
+  void SetUp() override { TarnoTotal_svuota(); }
+  static TarnoTotalBase* Aggiungi(const char* nome) {
+    TarnoTotalBase* T = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
+    EXPECT_TRUE(TarnoTotal_add(T, nome)) << nome;
+    return T;
+  }
+};
+
+// Decoding a number and indexing the colour-swapped position in the other base
+// gives back the number FORZA_POS computed incrementally.
+TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
+  const char* coppie[][2] = {{"Rb", "Br"}, {"RR", "rr"}, {"Pp", nullptr}, {"QBn", "Nqb"}, {"PPp", "Ppp"}, {"RRRR", "rrrr"}};
+  for (auto& c : coppie) {
+    TarnoTotal_svuota();
+    TarnoTotalBase* T1 = Aggiungi(c[0]);
+    if (c[1]) Aggiungi(c[1]);
+    TarnoTotalBase* T2 = altra_base(T1);
+    ASSERT_NE(T2, nullptr);
+    int gemelli = 0;
+    for (uint64 n = 0; n < T1->pro; n += 1 + T1->pro / 20011) {
+      tipo_fPOS F;
+      FORZA_POS(T1, n, &F);
+      type_PiSq Q;
+      bool sovrapposti = false;
+      uint64 occ = SqSet[F.wK] | SqSet[F.bK];
+      for (int i = 0; i < 4; i++) {
+        Q.pi[i] = F.pi[i];
+        Q.sq[i] = F.sq[i];
+        if (!F.pi[i]) continue;
+        sovrapposti |= (occ & SqSet[F.sq[i]]) != 0;
+        occ |= SqSet[F.sq[i]];
+      }
+      if (sovrapposti) continue;
+      Q.wK = F.wK;
+      Q.bK = F.bK;
+      Q.wtm = 1;
+      Q.pedone = T1->PEDONE;
+      uint64 ind, Double;
+      int rf;
+      ASSERT_TRUE(ott_indice(&Q, &ind, &Double, &rf)) << c[0] << " " << n;
+      const bool pari = ind == F.ind && (uint64)rf == F.re_fetta;
+      const bool gemello = Double == F.ind && (uint64)rf == F.re_fetta;
+      EXPECT_TRUE(pari || gemello) << c[0] << " " << n;
+      EXPECT_EQ(F.re_fetta_molt, F.re_fetta * T2->PawnMult);
+      gemelli += F.Double != ~0ULL;
+    }
+    if (!T1->PEDONE) {
+      EXPECT_GT(gemelli, 0) << c[0];
+    }
+  }
+}
+
+TEST_F(Generatore, QuietMoveCount) {
+  typeDYNAMIC pila[8] = {};
+  typePOS P;
+  std::memset(&P, 0, sizeof(P));
+  P.DYN = P.DYN_ROOT = pila;
+  struct Caso {
+    uint8 pi[4], sq[4];
+    int wK, bK;
+    uint32 conto;
+    uint64 ep;
+  };
+  const Caso casi[] = {
+      // King e1 alone against king e8: five steps.
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, E1, E8, 5, 0},
+      // Pawn e2 pushes once or twice; the king has its five steps less e2.
+      {{tbP, 0, 0, 0}, {E2, 0, 0, 0}, E1, E8, 4 + 2, SqSet[E4]},
+      // King a1, rook b1 pinned by the rook h1: the rook keeps to c1 .. g1, the
+      // king has a2 and b2.
+      {{tbR, tbr, 0, 0}, {B1, H1, 0, 0}, A1, H8, 2 + 5, 0},
+      // Three checkers: impossible.
+      {{tbr, tbb, tbn, 0}, {E5, B4, F3, 0}, E1, H8, 0, ~0ULL},
+  };
+  for (const Caso& c : casi) {
+    pos_imposta(&P, c.pi, c.sq, c.wK, c.bK, 1);
+    uint64 ep;
+    EXPECT_EQ(CountWhite(&P, &ep), c.conto) << c.wK;
+    EXPECT_EQ(ep, c.ep) << c.wK;
+  }
+}
+
+// With the SUPP threshold lowered to iteration 4, KQK's late losses pass through
+// the SUPP file; the values equal those of an ordinary build and no work file
+// stays behind.
+TEST_F(Generatore, LateLossesThroughTheSuppFile) {
+  Cartella normale, supp;
+  ASSERT_EQ(Tarnogen(normale.path(), {"--mem", "--recurse", "Q"}).status, 0);
+  char prima[4096];
+  ASSERT_TRUE(getcwd(prima, sizeof(prima)));
+  ASSERT_EQ(chdir(supp.path().c_str()), 0);
+  MEMORIA = 1;
+  ITERAZIONE_SUPP = 4;
+  const bool ok = TotalBasePrepare("Q", true);
+  ITERAZIONE_SUPP = 115;
+  const EsitoVerifica e = tarno_verifica_conta("Q");
+  ASSERT_EQ(chdir(prima), 0);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(e.errori, 0u);
+  EXPECT_GT(e.posizioni, 0u);
+  for (const char* n : {"KQK", "KKQ"}) EXPECT_EQ(Conteggi(supp.path(), n), Conteggi(normale.path(), n)) << n;
+  for (const std::string& f : supp.files("TarnoTotalBase/3")) EXPECT_EQ(f.find("SUPP"), std::string::npos) << f;
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// tarnogen through its binary, in scratch directories: bases built with their
+// dependencies, checked move by move by --verify, known longest losses, and the
+// command-line failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "generator_util.h"
+
+namespace {
+
+int LossMax(const std::map<int, long long>& m) { return m.empty() ? -1 : m.rbegin()->first; }
+
+void Verifica(const Cartella& c, const std::string& name) {
+  ProcessResult r = Tarnogen(c.path(), {"--verify", name});
+  EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
+  EXPECT_NE(r.out.find(" 0 mismatches"), std::string::npos) << r.out;
+}
+
+TEST(Tarnogen, ThreeMenBasesAreConsistentAndKQKHasItsValues) {
+  Cartella c;
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "Q", "R", "B", "N", "P"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* f : {"Fine Q: ", "Fine R: ", "Fine B: ", "Fine N: ", "Fine P: "})
+    EXPECT_NE(r.out.find(f), std::string::npos) << f;
+  for (const char* n : {"Q", "R", "B", "N", "P", "KK"}) Verifica(c, n);
+
+  // The queen side to move always wins or stands impossibly.
+  std::map<int, long long> q = Conteggi(c.path(), "Q");
+  EXPECT_EQ(q.size(), 2u);
+  EXPECT_GT(q[0], 0);
+  EXPECT_GT(q[1], 0);
+  // The lone king: draws (stalemate or taking the queen), mates, losses up to 10 moves.
+  std::map<int, long long> k = Conteggi(c.path(), "KKQ");
+  EXPECT_GT(k[2], 0);
+  EXPECT_GT(k[3], 0);
+  EXPECT_EQ(LossMax(k), 3 + 10);
+  EXPECT_EQ(k.count(1), 0u);
+  // Bare kings and lone minor pieces are drawn wherever they are possible.
+  EXPECT_EQ(Conteggi(c.path(), "KK"), (std::map<int, long long>{{2, 462}}));
+  for (const char* n : {"KBK", "KKN"}) {
+    std::map<int, long long> d = Conteggi(c.path(), n);
+    EXPECT_EQ(d.size(), 2u) << n;
+    EXPECT_GT(d[2], 0) << n;
+  }
+  // Only finished files stay behind.
+  for (const std::string& f : c.files("TarnoTotalBase/3"))
+    EXPECT_TRUE(f.rfind("COMP.", 0) == 0 || f.rfind("iCOMP.", 0) == 0) << f;
+}
+
+struct Lunga {
+  const char* build;
+  const char* loser;
+  int moves;
+};
+
+class LongestLoss : public ::testing::TestWithParam<Lunga> {};
+
+TEST_P(LongestLoss, MatchesTheKnownDistance) {
+  Cartella c;
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", GetParam().build});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(LossMax(Conteggi(c.path(), GetParam().loser)), 3 + GetParam().moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarnogen, LongestLoss,
+                         ::testing::Values(Lunga{"Q", "KKQ", 10}, Lunga{"R", "KKR", 16}, Lunga{"BB", "KKBB", 19},
+                                           Lunga{"BN", "KKBN", 33}),
+                         [](const auto& i) { return std::string(i.param.build); });
+
+// Every 4-men base in a few groups, each built with its dependencies in its own
+// directory and checked by --verify (the groups run in parallel under ctest).
+class FourMen : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(FourMen, BuiltWithDependenciesAndVerified) {
+  Cartella c;
+  std::vector<std::string> args = {"--mem", "--recurse"};
+  for (const std::string& n : GetParam()) args.push_back(n);
+  ProcessResult r = Tarnogen(c.path(), args);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const std::string& n : GetParam()) Verifica(c, n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tarnogen, FourMen,
+    ::testing::Values(std::vector<std::string>{"QQ", "QR", "QB", "QN"}, std::vector<std::string>{"RR", "RB", "RN", "BB"},
+                      std::vector<std::string>{"BN", "NN", "Qq", "Qr", "Qb"},
+                      std::vector<std::string>{"Qn", "Rr", "Rb", "Rn", "Bb", "Bn", "Nn"},
+                      std::vector<std::string>{"QP", "Qp"}, std::vector<std::string>{"RP", "Rp"},
+                      std::vector<std::string>{"BP", "Bp"}, std::vector<std::string>{"NP", "Np"},
+                      std::vector<std::string>{"PP"}, std::vector<std::string>{"Pp"}),
+    [](const auto& i) {
+      std::string s;
+      for (const std::string& n : i.param) s += n;
+      return s;
+    });
+
+TEST(Tarnogen, SymmetricNameBuildsOneBase) {
+  Cartella c;
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "Rr"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(c.exists("TarnoTotalBase/4/iCOMP.KRKR"));
+  EXPECT_TRUE(c.exists("TarnoTotalBase/4/COMP.KRKR"));
+  EXPECT_EQ(c.files("TarnoTotalBase/4").size(), 2u);
+}
+
+TEST(Tarnogen, MissingDependencyWithoutRecurseBuildsNothing) {
+  Cartella c;
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "QRr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(HaRiga(r.out, "Needed dependency rR unavailable")) << r.out;
+  EXPECT_EQ(r.out.find("Adding"), std::string::npos);
+  EXPECT_FALSE(c.exists("TarnoTotalBase/5"));
+}
+
+TEST(Tarnogen, RecursionAnnouncesEachDependency) {
+  Cartella c;
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "Qr"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Promotions first (none), then captures: without Q the rook base, without r the queen base.
+  const size_t a = r.out.find("Recursing r\n"), b = r.out.find("Recursing Q\n"), f = r.out.find("Fine Qr: ");
+  EXPECT_NE(a, std::string::npos) << r.out;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, f);
+}
+
+TEST(Tarnogen, UnwritableBaseIsNotLeftBehind) {
+  Cartella c;
+  // The temporary index name is taken by a directory: the data file is written,
+  // the index cannot be, and neither may be left for a later run.
+  ASSERT_EQ(mkdir((c.path() + "/TarnoTotalBase").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((c.path() + "/TarnoTotalBase/3").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((c.path() + "/TarnoTotalBase/3/tmp.iCOMP.KQK").c_str(), 0777), 0);
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "Q"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Cannot write"), std::string::npos) << r.out;
+  EXPECT_FALSE(c.exists("TarnoTotalBase/3/COMP.KQK"));
+  EXPECT_FALSE(c.exists("TarnoTotalBase/3/iCOMP.KQK"));
+  EXPECT_FALSE(c.exists("TarnoTotalBase/3/tmp.COMP.KQK"));
+  ProcessResult s = Tarnogen(c.path(), {"--stats", "Q"});
+  EXPECT_EQ(s.status, 1);
+  EXPECT_TRUE(HaRiga(s.out, "File not found Q")) << s.out;
+}
+
+TEST(Tarnogen, BaseDirectoryThatIsAFileEndsTheBuild) {
+  Cartella c;
+  std::ofstream(c.path() + "/TarnoTotalBase") << "x";
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "Q"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Cannot"), std::string::npos) << r.out;
+}
+
+struct Riga {
+  std::vector<std::string> args;
+  int status;
+  const char* text;  // expected at the start of a line
+};
+
+class CommandLine : public ::testing::TestWithParam<Riga> {};
+
+TEST_P(CommandLine, StatusAndMessage) {
+  Cartella c;
+  ProcessResult r = Tarnogen(c.path(), GetParam().args);
+  EXPECT_EQ(r.status, GetParam().status) << r.out;
+  bool trovato = false;
+  for (const std::string& l : Lines(r.out)) trovato |= l.rfind(GetParam().text, 0) == 0;
+  EXPECT_TRUE(trovato) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tarnogen, CommandLine,
+    ::testing::Values(Riga{{"--help"}, 0, "Usage: tarnogen"}, Riga{{"Q", "--help"}, 0, "Usage: tarnogen"},
+                      Riga{{"Q"}, 1, "Disk mode is not available"},
+                      Riga{{"--mem", "KQRBNKQRBNKQRBNK"}, 1, "Base name too long"},
+                      Riga{{"--stats", "KQK"}, 1, "File not found KQK"},
+                      Riga{{"--verify", "Q"}, 1, "File not found Q"},
+                      // Arguments are whole words: --mem2 is a (empty) base name.
+                      Riga{{"--mem", "--mem2"}, 0, "Adding TarnoTotalBase #0 KK"}));
+
+TEST(Tarnogen, TooManyNamesAreRefused) {
+  Cartella c;
+  std::vector<std::string> args = {"--mem"};
+  for (int i = 0; i < 1025; i++) args.push_back("Q");
+  ProcessResult r = Tarnogen(c.path(), args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Too many base names"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Build time and peak memory of tarnogen in memory mode, and --verify time,
+# for a few bases. Usage: tools/tb_bench.sh [tarnogen binary] [work directory]
+# Each measured base is built with its dependencies already present.
+set -e
+BIN=$(readlink -f "${1:-build/bin/tarnogen}")
+DIR=${2:-$(mktemp -d /tmp/tb_bench.XXXXXX)}
+mkdir -p "$DIR"
+cd "$DIR"
+quiet() { "$BIN" "$@" > /dev/null; }
+measure() {
+  label=$1; shift
+  /usr/bin/time -f "$label: %e s wall, %M KB peak" "$BIN" "$@" 2>&1 > /dev/null | tail -1
+}
+echo "tarnogen: $BIN, directory: $DIR"
+quiet --mem --recurse Q R    # KQK, KRK and the bare kings
+measure "build KPK" --mem --recurse P
+measure "verify KPK" --verify P
+quiet --mem --recurse r q n
+measure "build KQKR" --mem Qr
+measure "verify KQKR" --verify Qr
+measure "build KRKN" --mem Rn
+measure "verify KRKN" --verify Rn
+if [ -n "$TB_BENCH_FIVE" ]; then
+  quiet --mem --recurse RN Rr Nr
+  measure "build KRNKR" --mem RNr
+  measure "verify KRNKR" --verify RNr
+fi
