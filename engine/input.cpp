@@ -17,14 +17,32 @@
 #include "Zobrist.h"
 
 typePOS ROOT_POSIZIONE0;
+bool INPUT_ENDED = false;
 char STRING1[4096];
 
 static const char ENGINE_NAME[] = "Velbrin-Beta";
 static const char ENGINE_VERSION[] = "424242-Beta";
 
+// End of input: an idle engine ends as on `quit`. A search with limits runs
+// to its end and reports, an infinite or ponder search stops as on `stop`;
+// the next read then ends the program.
+static void InputEnded() {
+  if (!JUMP_IS_SET && !DO_INFINITE && !DO_PONDER) exit(0);
+  if (INPUT_ENDED && !JUMP_IS_SET) exit(0);
+  INPUT_ENDED = true;
+  POLL_INPUT = false;
+  if (DO_INFINITE || DO_PONDER) {
+    DO_INFINITE = DO_PONDER = false;
+    HaltSearch(0);
+  }
+}
+
 void Input(typePOS* POSITION) {
   static char line[INPUT_BUFFER_SIZE];
-  if (!fgets(line, sizeof line, stdin)) exit(0);
+  if (INPUT_ENDED || !fgets(line, sizeof line, stdin)) {
+    InputEnded();
+    return;
+  }
   size_t n = strlen(line);
   if (n == sizeof line - 1 && line[n - 1] != '\n') {
     // Longer than the buffer: drop the whole line rather than act on a part of it.
@@ -32,7 +50,7 @@ void Input(typePOS* POSITION) {
     while ((c = getchar()) != '\n' && c != EOF) {
     }
     SEND("info string input line longer than %d characters ignored\n", INPUT_BUFFER_SIZE - 1);
-    if (c == EOF) exit(0);
+    if (c == EOF) InputEnded();
     return;
   }
   if (n && line[n - 1] == '\n') line[--n] = 0;

@@ -6,6 +6,8 @@ constexpr int INPUT_BUFFER_SIZE = 65536;
 
 extern typePOS ROOT_POSIZIONE0;
 extern char STRING1[];
+// Standard input has reached its end.
+extern bool INPUT_ENDED;
 
 // Reads one line from standard input and dispatches it; end of input ends the
 // program as `quit` does.

@@ -218,3 +218,19 @@ TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Input that ends during a search: a search with limits still reports its
+// move, an infinite one stops as on `stop`; then the engine ends as on `quit`.
+TEST(Uci, EndOfInputDuringASearch) {
+  for (const char* go : {"go depth 4", "go infinite", "go movetime 200"}) {
+    ProcessResult r = RunProgram(VELBRIN_BIN, {}, std::string("position startpos\n") + go + "\n");
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty()) << go;
+    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << go;
+    EXPECT_EQ(r.status, 0) << go;
+  }
+}
+
+}  // namespace

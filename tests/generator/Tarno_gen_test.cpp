@@ -10,7 +10,7 @@
 #include "Tarno_gen.h"
 #include "Tarno_mfa.h"
 #include "Tarno_verifica.h"
-#include "generator_util.h"
+#include "common_tarnogen.h"
 
 namespace {
 

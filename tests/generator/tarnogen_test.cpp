@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "generator_util.h"
+#include "common_tarnogen.h"
 
 namespace {
 

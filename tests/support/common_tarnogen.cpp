@@ -1,4 +1,4 @@
-#include "generator_util.h"
+#include "common_tarnogen.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,137 @@
+// The engine answers a root position in a registered total base from the tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TarnoTotalBase.h"
+#include "TarnoTotalBaseScore.h"
+#include "Tarno_glue.h"
+#include "common_process.h"
+#include "common_tarnogen.h"
+#include "engine_setup.h"
+#include "make_move.h"
+#include "options.h"
+#include "set_position.h"
+
+namespace {
+
+class TablebaseRoot : public ::testing::Test {
+ protected:
+  static Cartella* dir;
+  static void SetUpTestSuite() {
+    dir = new Cartella;
+    ProcessResult r = Tarnogen(dir->path(), {"--mem", "--recurse", "KQK", "KRK", "KPK"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EngineTablesOnce();
+    total_iniz();
+    snprintf(TARNO_TOTAL_DIR, sizeof TARNO_TOTAL_DIR, "%s/TarnoTotalBase", dir->path().c_str());
+    RegisterTarnoTotalBases();
+  }
+  static void TearDownTestSuite() {
+    TarnoTotal_svuota();
+    delete dir;
+  }
+
+  // The engine's answer to `go depth 3` on the position, with the bases registered.
+  static std::vector<std::string> Answer(const std::string& fen) {
+    std::string input = "setoption name TarnoTotalBaseDirectory value " + dir->path() +
+                        "/TarnoTotalBase\nsetoption name RegisterTarnoTotalBases\nposition fen " + fen +
+                        "\ngo depth 3\n";
+    ProcessResult r = RunProgram(VELBRIN_BIN, {}, input);
+    EXPECT_EQ(r.status, 0);
+    return Lines(r.out);
+  }
+
+  // Value byte of the position after the move, from the side then to move.
+  static int ValueAfter(const std::string& fen, const std::string& move) {
+    TestPosition t;
+    t.SetFen(fen);
+    uint32 m = ParseMoveText(t.get(), move.c_str());
+    Make(t.get(), m);
+    int v = 0;
+    EXPECT_TRUE(TarnoTotalBaseScore(t.get(), &v)) << fen << " " << move;
+    return v;
+  }
+
+  static int Value(const std::string& fen) {
+    TestPosition t;
+    t.SetFen(fen);
+    int v = 0;
+    EXPECT_TRUE(TarnoTotalBaseScore(t.get(), &v)) << fen;
+    return v;
+  }
+};
+Cartella* TablebaseRoot::dir = nullptr;
+
+std::string Field(const std::string& line, const std::string& word) {
+  size_t at = line.find(" " + word + " ");
+  if (at == std::string::npos) return "";
+  std::string rest = line.substr(at + word.size() + 2);
+  return rest.substr(0, rest.find(' '));
+}
+
+const std::string* LineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0) return &l;
+  return nullptr;
+}
+
+// Won roots answer at once with a move that keeps the win; the score follows
+// the loser's value after the move and the number of men.
+TEST_F(TablebaseRoot, WonRootsKeepTheWin) {
+  const char* const fens[] = {
+      "8/8/8/4k3/8/8/8/4K2Q w - - 0 1",
+      "8/8/8/8/3k4/8/8/R3K3 b - - 0 1",  // lost for the side to move
+      "k7/8/1K6/8/8/8/8/7R w - - 0 1",
+      "8/4P3/8/8/8/2k5/8/4K3 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    std::vector<std::string> lines = Answer(fen);
+    const std::string* info = LineStarting(lines, "info depth 0 score cp ");
+    ASSERT_NE(info, nullptr);
+    const std::string* best = LineStarting(lines, "bestmove ");
+    ASSERT_NE(best, nullptr);
+    std::string move = best->substr(9);
+    EXPECT_EQ(Field(*info, "pv"), move);
+    EXPECT_EQ(LineStarting(lines, "info depth 1"), nullptr) << "the tables answer without a search";
+    const int d = Value(fen), after = ValueAfter(fen, move), cp = std::stoi(Field(*info, "cp"));
+    if (d == 1) {
+      EXPECT_GE(after, 3) << "the winner's move leaves the loser lost";
+      EXPECT_EQ(cp, 28000 - 1000 * 3 - after);
+    } else {
+      ASSERT_GE(d, 4);
+      EXPECT_EQ(after, 1);
+      EXPECT_LT(cp, 0);
+    }
+  }
+}
+
+TEST_F(TablebaseRoot, DrawnRootKeepsTheDraw) {
+  const char* fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
+  ASSERT_EQ(Value(fen), 2);
+  std::vector<std::string> lines = Answer(fen);
+  const std::string* info = LineStarting(lines, "info depth 0 score cp 0 pv ");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(ValueAfter(fen, Field(*info, "pv")), 2);
+}
+
+// A castling right, a root mated already or more men than any base: searched.
+TEST_F(TablebaseRoot, OtherRootsAreSearched) {
+  const char* const fens[] = {
+      "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
+      "4k3/8/8/8/8/8/8/RRRRK3 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    std::vector<std::string> lines = Answer(fen);
+    EXPECT_EQ(LineStarting(lines, "info depth 0 score"), nullptr);
+    EXPECT_NE(LineStarting(lines, "bestmove "), nullptr);
+  }
+  // Mated: value 3, nothing to play for; the search reports the null move.
+  std::vector<std::string> lines = Answer("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(LineStarting(lines, "info depth 0 score"), nullptr);
+  EXPECT_NE(LineStarting(lines, "bestmove NULL"), nullptr);
+}
+
+}  // namespace
