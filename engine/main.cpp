@@ -15,6 +15,7 @@
 #include "perft.h"
 #include "set_position.h"
 #include "SMP.h"
+#include "startup.h"
 #include "static.h"
 #include "Tarno_glue.h"
 #include "utility.h"
@@ -34,20 +35,8 @@ int main(int argc, char** argv) {
   typePOS* P = &ROOT_POSIZIONE0;
   memset(P, 0, sizeof *P);
   P->DYN_ROOT = P->DYN = ROOT_DYNAMIC;
-  CPUS_SIZE = 1;
   P->stop = false;
-
-  rp_init();
-  InitPawnHash(2);
-  InitHash(32);
-  HistoryReset();
-  InitCaptureValues();
-  InitArrays();
-  InitRandom32(ZobristEvalSeed);
-  InitPawns();
-  SetMaterialScaleDefaults();
-  InitMaterialValue();
-  InitStatic();
+  InitEngineTables();
   NewGame(P, true);
   SetOptionDefaults();
   total_iniz();

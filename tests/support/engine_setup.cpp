@@ -15,6 +15,7 @@
 #include "pawn_eval.h"
 #include "pawn_hash.h"
 #include "set_position.h"
+#include "startup.h"
 #include "static.h"
 #include "zobrist_keys.h"
 #include "Zobrist.h"
@@ -23,18 +24,7 @@ void EngineTablesOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  CPUS_SIZE = 1;
-  rp_init();
-  InitPawnHash(2);
-  InitHash(32);
-  HistoryReset();
-  InitCaptureValues();
-  InitArrays();
-  InitRandom32(ZobristEvalSeed);
-  InitPawns();
-  SetMaterialScaleDefaults();
-  InitMaterialValue();
-  InitStatic();
+  InitEngineTables();
 }
 
 TestPosition::TestPosition() : pos(new typePOS), stack(new typeDYNAMIC[MAX_STACK]) {

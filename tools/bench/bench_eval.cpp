@@ -13,6 +13,7 @@
 #include "pawn_eval.h"
 #include "pawn_hash.h"
 #include "set_position.h"
+#include "startup.h"
 #include "static.h"
 #include "zobrist_keys.h"
 
@@ -34,13 +35,7 @@ const char* const FENS[] = {
 struct Positions {
   std::vector<typePOS*> pos;
   Positions() {
-    InitArrays();
-    InitRandom32(ZobristEvalSeed);
-    InitPawns();
-    SetMaterialScaleDefaults();
-    InitMaterialValue();
-    InitStatic();
-    InitPawnHash(2);
+    InitEngineTables();
     for (const char* fen : FENS) {
       typePOS* p = new typePOS();
       p->DYN_ROOT = p->DYN = new typeDYNAMIC[MAX_STACK]();
