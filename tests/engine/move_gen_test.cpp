@@ -78,6 +78,7 @@ class ExactList : public ::testing::TestWithParam<ListCase> {};
 TEST_P(ExactList, GivesTheMovesInOrderWithTheirKeys) {
   const ListCase& c = GetParam();
   OwnedPosition pos;
+  HistoryReset();  // the keys of quiet moves are the starting history values
   typePOS* P = pos.Set(c.fen);
   Mobility(P);
   typeMoveList list[MAX_LIST];
