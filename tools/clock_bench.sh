@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Longer clock matches of the engine against itself (see clock_match.py):
 # complete games at 1+0.05 s and 5+0 s, with and without the alternative time
 # usage, and 5 s per 20 and per 40 moves. Usage: tools/clock_bench.sh [velbrin] [games]
