@@ -120,7 +120,9 @@ TEST_F(AnalysisTest, LinesComeInScoreOrderWithDistinctMoves) {
     std::set<std::string> moves;
     for (size_t i = 0; i < r.final.size(); i++) {
       EXPECT_EQ(r.final[i].number, (int)i + 1);
-      if (i) EXPECT_LE(r.final[i].score, r.final[i - 1].score);
+      if (i) {
+        EXPECT_LE(r.final[i].score, r.final[i - 1].score);
+      }
       moves.insert(r.final[i].pv.substr(0, 4));
     }
     EXPECT_EQ((int)moves.size(), c.lines);
@@ -156,7 +158,9 @@ TEST_F(AnalysisTest, SearchMovesRestrictTheRootAndStoreNothingThere) {
     EXPECT_TRUE(r.bestmove == "e2e4" || r.bestmove == "d2d4") << r.bestmove;
     const std::set<std::string> listed{"e2e4", "d2d4"};
     for (const std::string& m : r.firstMoves) EXPECT_TRUE(listed.count(m)) << m;
-    if (lines == 2) EXPECT_EQ(r.firstMoves, listed) << r.output;
+    if (lines == 2) {
+      EXPECT_EQ(r.firstMoves, listed) << r.output;
+    }
     EXPECT_EQ((int)r.final.size(), lines);
     int stored = 0;
     ForEachMatch(pos->DYN->HASH, [&](typeHash*) { stored++; });

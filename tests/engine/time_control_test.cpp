@@ -302,7 +302,9 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
     }
     EXPECT_EQ(halted, c.halts);
     EXPECT_EQ(STOP, c.halts);
-    if (c.newPonderhit) EXPECT_FALSE(NEW_PONDERHIT);
+    if (c.newPonderhit) {
+      EXPECT_FALSE(NEW_PONDERHIT);
+    }
     if (c.alternative && !c.halts) {
       // The extension is granted once per search.
       EXPECT_TRUE(INCREASED_DEPTH);
