@@ -96,6 +96,33 @@ void SendUciInfo() {
   SEND("uciok\n");
 }
 
+namespace {
+
+// A `go` that arrives while a finished search waits for `stop` ends that wait
+// (its bestmove goes out first) and runs after it.
+char DEFERRED_GO[INPUT_BUFFER_SIZE];
+bool GO_DEFERRED = false;
+
+void RunGo(typePOS* POSITION, const char* I) {
+  if (SEARCH_WAITING) {
+    strcpy(DEFERRED_GO, I);
+    GO_DEFERRED = true;
+    SEARCH_WAITING = false;
+    return;
+  }
+  static char line[INPUT_BUFFER_SIZE];
+  strcpy(line, I);
+  for (;;) {
+    InitSearch(POSITION, line);
+    if (BOARD_IS_OK) Search(POSITION);
+    if (!GO_DEFERRED) return;
+    GO_DEFERRED = false;
+    strcpy(line, DEFERRED_GO);
+  }
+}
+
+}  // namespace
+
 void ParseInput(typePOS* POSITION, char* I) {
   if (!strcmp(I, "quit")) exit(0);
   if (!strcmp(I, "stop")) {
@@ -121,8 +148,7 @@ void ParseInput(typePOS* POSITION, char* I) {
     return;
   }
   if (!strncmp(I, "go", 2)) {
-    InitSearch(POSITION, I);
-    if (BOARD_IS_OK) Search(POSITION);
+    RunGo(POSITION, I);
     return;
   }
   if (!strncmp(I, "position", 8)) {

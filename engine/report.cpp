@@ -8,6 +8,7 @@
 #include "options.h"
 #include "pv_node.h"
 #include "search.h"
+#include "top_analysis.h"
 #include "utility.h"
 
 typeMPV MPV[256];
@@ -67,16 +68,19 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
   Totals(P, nodes, tbhits);
   const sint64 time = x / 1000;
   const sint64 nps = time ? nodes / time * 1000 : 0;
-  if (MULTI_PV == 1) MPV[0] = {ROOT_BEST_MOVE, Value};
+  // Only the MultiPV root fills the lines itself; every other root shows its
+  // best line alone, whatever the option says.
+  const int lines = MULTI_PV_ROOT ? MULTI_PV : 1;
+  if (!MULTI_PV_ROOT) MPV[0] = {ROOT_BEST_MOVE, Value};
 
-  if (MULTI_PV == 1 && ROOT_BEST_MOVE == 0) {
+  if (!MPV[0].move) {
     // No move to show (no legal move, or stopped before the first): the score alone.
     SEND("info multipv 1 time %lld nodes %lld nps %lld score %s depth %d\n", (long long)time, (long long)nodes,
          (long long)nps, cp_mate(Value, STRING2), ROOT_DEPTH / 2);
     return;
   }
   static char pv[MAX_PV_MOVES * 6 + 8];
-  for (int k = 0; k < MULTI_PV && k < 256 && MPV[k].move; k++) {
+  for (int k = 0; k < lines && MPV[k].move; k++) {
     uint64 seen[MAX_PV_MOVES + 1];
     int nSeen = 0, made = 0;
     uint32 made_moves[MAX_PV_MOVES];
@@ -123,11 +127,16 @@ void Info(sint64 x) {
 }
 
 void OutputBestMove(typePOS* POSITION) {
+  char line[BESTMOVE_TEXT_SIZE];
+  SEND("%s", BestMoveText(POSITION, line));
+}
+
+char* BestMoveText(typePOS* POSITION, char* line) {
   typePOS* const P = POSITION;
   char M1[8], M2[8];
   if (!ROOT_BEST_MOVE) {
-    SEND("bestmove NULL\n");
-    return;
+    strcpy(line, "bestmove NULL\n");
+    return line;
   }
   const uint32 best = ROOT_BEST_MOVE & 0x7fff;
   uint32 ponder = 0;
@@ -151,5 +160,6 @@ void OutputBestMove(typePOS* POSITION) {
     else ponder = 0;
     Undo(P, best);
   }
-  SEND("bestmove %s ponder %s\n", Notate(best, M1), Notate(ponder, M2));
+  snprintf(line, BESTMOVE_TEXT_SIZE, "bestmove %s ponder %s\n", Notate(best, M1), Notate(ponder, M2));
+  return line;
 }

@@ -15,5 +15,8 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA);
 // The periodic statistics line.
 void Info(sint64 x);
 void OutputBestMove(typePOS* POSITION);
+// The bestmove line (with its newline) written into `line`, which is returned.
+constexpr int BESTMOVE_TEXT_SIZE = 48;
+char* BestMoveText(typePOS* POSITION, char* line);
 // The position whose counters the reports total (the one being searched).
 extern typePOS* REPORT_POSITION;

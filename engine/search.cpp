@@ -10,6 +10,7 @@
 #include "report.h"
 #include "set_position.h"
 #include "Tarno_glue.h"
+#include "top_analysis.h"
 #include "top_node.h"
 #include "utility.h"
 #include "Zobrist.h"
@@ -22,6 +23,7 @@ bool EASY_MOVE = false, BAD_MOVE = false, BATTLE_MOVE = false;
 uint64 START_CLOCK = 0, INIT_CLOCK = 0;
 bool ANALYSING = false;
 typeRootMoveList ROOT_MOVE_LIST[256];
+bool SEARCH_WAITING = false;
 
 uint64 ProcessorClock() { return (uint64)((double)clock() * 1000000.0 / CLOCKS_PER_SEC); }
 
@@ -34,6 +36,7 @@ void Search(typePOS* POSITION) {
   ROOT_SCORE = ROOT_DEPTH = 0;
   ROOT_BEST_MOVE = 0;
   REPORT_POSITION = P;
+  MULTI_PV_ROOT = false;
 
   // Keys of the game so far and of the current position, for repetitions.
   P->StackHeight = (uint64)-1;
@@ -83,10 +86,17 @@ void Search(typePOS* POSITION) {
   }
   Information(P, (sint64)(GetClock() - START_CLOCK), -32767, ROOT_SCORE, 32767);
 
-  if (DO_INFINITE) {
-    while (!STOP) Input(P);
-  } else if (DO_PONDER) {
-    while (!STOP && !PONDER_HIT) Input(P);
+  // An infinite or ponder search that ended by itself waits for `stop` (or
+  // `ponderhit`). Every command is honoured meanwhile, so the answer is fixed
+  // first: a new position or game cannot change it. The depth limit ending
+  // the search is no stop request.
+  char best[BESTMOVE_TEXT_SIZE];
+  BestMoveText(P, best);
+  if (DEPTH_REACHED) STOP = false;
+  if (DO_INFINITE || DO_PONDER) {
+    SEARCH_WAITING = true;
+    while (SEARCH_WAITING && !STOP && (DO_INFINITE || !PONDER_HIT)) Input(P);
+    SEARCH_WAITING = false;
   }
-  OutputBestMove(P);
+  SEND("%s", best);
 }

@@ -16,6 +16,9 @@ extern bool EASY_MOVE, BAD_MOVE, BATTLE_MOVE;
 extern uint64 START_CLOCK, INIT_CLOCK;
 extern bool ANALYSING;
 extern typeRootMoveList ROOT_MOVE_LIST[256];
+// True while a finished infinite or ponder search waits for `stop` (or
+// `ponderhit`); clearing it ends the wait.
+extern bool SEARCH_WAITING;
 
 // Processor time of the process in microseconds.
 uint64 ProcessorClock();

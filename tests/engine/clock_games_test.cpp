@@ -1,0 +1,53 @@
+// Games on the clock between two engine processes, played by
+// tools/clock_match.py: no game lost on time, and at 5+0 each side keeps at
+// least a fifth of its clock through move 40. Longer runs: tools/clock_bench.sh.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common_process.h"
+
+namespace {
+
+ProcessResult Match(std::vector<std::string> args) {
+  std::vector<std::string> all = {"python3", std::string(VELBRIN_SOURCE_DIR) + "/tools/clock_match.py", "--engine",
+                                  VELBRIN_BIN};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/env", all, "");
+}
+
+struct Control {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Control& c, std::ostream* os) { *os << c.name; }
+
+class ClockGames : public ::testing::TestWithParam<Control> {};
+
+TEST_P(ClockGames, NoGameLostOnTime) {
+  const ProcessResult r = Match(GetParam().args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("all clocks kept"), std::string::npos) << r.out;
+}
+
+// One complete game at 1 s + 50 ms; 5 s sudden-death games up to move 40 with
+// the default and the alternative time usage; 3 s per 10 moves into the
+// second control.
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ClockGames,
+    ::testing::Values(
+        Control{"OneSecondPlusIncrement", {"--games", "1", "--base-ms", "1000", "--inc-ms", "50"}},
+        Control{"FiveSeconds",
+                {"--games", "1", "--base-ms", "5000", "--max-plies", "80", "--min-share-at-40", "0.2"}},
+        Control{"FiveSecondsAlternative",
+                {"--games", "1", "--base-ms", "5000", "--max-plies", "80", "--min-share-at-40", "0.2", "--option",
+                 "AlternativeTimeUsage", "true"}},
+        Control{"ThreeSecondsPer10Moves",
+                {"--games", "1", "--base-ms", "3000", "--movestogo", "10", "--max-plies", "24", "--option",
+                 "AlternativeTimeUsage", "true"}}),
+    [](const ::testing::TestParamInfo<Control>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Time allocation of both time managers through the `go` parser, the
+// bookkeeping of a time control across `go` commands, the stop checks and
+// the ponder hit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control.h"
+#include "options.h"
+#include "report.h"
+#include "search.h"
+#include "search_fixture.h"
+#include "utility.h"
+
+namespace {
+
+constexpr sint64 NONE = NO_TIME_LIMIT;
+
+class TimeControlTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartEngineTables(); }
+  void SetUp() override {
+    USE_ALTERNATIVE_TIME = false;
+    UCI_PONDER = false;
+    BUFFER_TIME = 0;
+    old_mtg = 0;
+    NEW_GAME = true;
+  }
+  void TearDown() override { SetUp(); }
+
+  // Runs the `go` line for the side to move of `fen`; returns what it printed.
+  std::string Go(const std::string& line, const char* fen = "4k3/8/8/8/8/8/8/4K3 w - - 0 1") {
+    pos.Set(fen);
+    std::string text = line;
+    testing::internal::CaptureStdout();
+    InitSearch(pos.get(), text.data());
+    return testing::internal::GetCapturedStdout();
+  }
+  OwnedPosition pos;
+};
+
+struct Limits {
+  sint64 absolute, desired, easy, ordinary;
+  bool analysing;
+};
+
+void ExpectLimits(const Limits& l) {
+  EXPECT_EQ(ABSOLUTE_TIME, l.absolute);
+  EXPECT_EQ(DESIRED_TIME, l.desired);
+  EXPECT_EQ(EASY_TIME, l.easy);
+  EXPECT_EQ(ORDINARY_TIME, l.ordinary);
+  EXPECT_EQ(BATTLE_TIME, l.desired);
+  EXPECT_EQ(ANALYSING, l.analysing);
+}
+
+TEST_F(TimeControlTest, DefaultManager) {
+  struct Case {
+    const char* go;
+    const char* fen;  // nullptr: White to move
+    sint64 bufferMs;
+    Limits want;
+  };
+  const char* blackToMove = "4k3/8/8/8/8/8/8/4K3 b - - 0 1";
+  const Case cases[] = {
+      // Sudden death, one minute: a quarter of the clock is the hard limit.
+      {"go wtime 60000 btime 60000", nullptr, 0, {14990000, 1362727, 340681, 1022045, false}},
+      {"go wtime 1000 btime 60000", blackToMove, 0, {14990000, 1362727, 340681, 1022045, false}},
+      // The buffer comes off the clock first.
+      {"go wtime 60100 btime 60100", nullptr, 100, {14990000, 1362727, 340681, 1022045, false}},
+      // The last move of the control keeps a reserve of one second.
+      {"go wtime 10000 btime 10000 movestogo 1", nullptr, 0, {9000000, 9000000, 2250000, 6750000, false}},
+      // At most 25 moves count.
+      {"go wtime 60000 btime 60000 movestogo 40", nullptr, 0, {14463917, 2400000, 600000, 1800000, false}},
+      {"go wtime 1000 btime 1000 winc 50 binc 50", nullptr, 0, {240000, 71818, 17954, 53863, false}},
+      // An empty or negative clock gets the smallest limits.
+      {"go wtime -500 btime -500", nullptr, 0, {1000, 1000, 250, 750, false}},
+      {"go wtime 50 btime 50", nullptr, 100, {1000, 1000, 250, 750, false}},
+      // Without a clock only movetime and depth limit the search.
+      {"go movetime 1500", nullptr, 0, {1500000, NONE, NONE, NONE, true}},
+      {"go movetime 1500", nullptr, 100, {1500000, NONE, NONE, NONE, true}},
+      {"go movetime 0", nullptr, 0, {1000, NONE, NONE, NONE, true}},
+      {"go infinite", nullptr, 100, {NONE, NONE, NONE, NONE, true}},
+      {"go wtime 60000 movestogo 10", blackToMove, 0, {NONE, NONE, NONE, NONE, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.go) + " buffer " + std::to_string(c.bufferMs));
+    BUFFER_TIME = c.bufferMs;
+    Go(c.go, c.fen ? c.fen : "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    ExpectLimits(c.want);
+  }
+}
+
+TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
+  USE_ALTERNATIVE_TIME = true;
+  struct Case {
+    const char* go;
+    bool newGame, ponder;
+    Limits want;
+  };
+  const Case cases[] = {
+      // One minute: budget 59.5 s; a fiftieth as the target, a fifth as the limit.
+      {"go wtime 60000 btime 60000", true, false, {11900000, 1190000, 297500, 892500, false}},
+      {"go wtime 60000 btime 60000", true, true, {11900000, 1352272, 338068, 1014204, false}},
+      // Far behind the budget of the control: the hard limit shrinks.
+      {"go wtime 8000 btime 8000", false, false, {750000, 150000, 37500, 112500, false}},
+      {"go wtime 15000 btime 15000", false, false, {2120168, 290000, 72500, 217500, false}},
+      // Less than a second or two left.
+      {"go wtime 500 btime 500", true, false, {10000, 5000, 1250, 3750, false}},
+      {"go wtime 800 btime 800", true, false, {36000, 9000, 2250, 6750, false}},
+      {"go wtime 1500 btime 1500", true, false, {135000, 27000, 6750, 20250, false}},
+      // An increment at least a twentieth of the clock.
+      {"go wtime 4000 btime 4000 winc 500 binc 500", true, false, {1800000, 620000, 155000, 465000, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    if (c.newGame) NEW_GAME = true;
+    UCI_PONDER = c.ponder;
+    Go(c.go);
+    ExpectLimits(c.want);
+    NEW_GAME = false;  // what the search does with it
+    // A reference clock of one minute for the cases after it.
+    if (c.newGame) {
+      NEW_GAME = true;
+      Go("go wtime 60000 btime 60000");
+      NEW_GAME = false;
+    }
+  }
+}
+
+// One time control of 40 moves followed over several `go` commands.
+TEST_F(TimeControlTest, AlternativeManagerFollowsTheTimeControl) {
+  USE_ALTERNATIVE_TIME = true;
+  Go("go wtime 60000 btime 60000 movestogo 40");
+  NEW_GAME = false;
+  EXPECT_EQ(moves_in_control, 40);
+  EXPECT_EQ(total_white_time, 59500000);
+  EXPECT_EQ(old_mtg, 40);
+  // On schedule: the share of the moves left.
+  EXPECT_FLOAT_EQ(time_factor, 1.0f);
+  ExpectLimits({8925000, 1487500, 371875, 1115625, false});
+
+  // Behind schedule: a plain share, the hard limit six times the target.
+  Go("go wtime 30000 btime 30000 movestogo 20");
+  EXPECT_EQ(moves_in_control, 40) << "fewer moves to go: the same control";
+  EXPECT_NEAR(time_factor, 0.991597, 1e-5);
+  ExpectLimits({8850000, 1475000, 368750, 1106250, false});
+
+  // Ahead of schedule: the target grows with the square of the ratio.
+  Go("go wtime 40000 btime 40000 movestogo 20");
+  EXPECT_NEAR(time_factor, 1.327731, 1e-5);
+  EXPECT_NEAR(DESIRED_TIME, 3481667, 1);
+  EXPECT_EQ(ABSOLUTE_TIME, 37704545);
+
+  // More moves to go than before: a new control starts from this clock.
+  Go("go wtime 50000 btime 70000 movestogo 40");
+  EXPECT_EQ(moves_in_control, 40);
+  EXPECT_EQ(total_white_time, 49500000);
+  EXPECT_EQ(total_black_time, 69500000);
+  EXPECT_FLOAT_EQ(time_factor, 1.0f);
+}
+
+// An analysis leaves no budget for the clock; the next timed `go` starts a
+// control even when the game is not new.
+TEST_F(TimeControlTest, TimedGoAfterAnAnalysisStartsAControl) {
+  USE_ALTERNATIVE_TIME = true;
+  Go("go infinite");
+  NEW_GAME = false;
+  Go("go wtime 60000 btime 60000");
+  EXPECT_EQ(total_white_time, 59500000);
+  EXPECT_EQ(ABSOLUTE_TIME, 11900000) << "the hard limit of a clock on the budget of its control";
+}
+
+TEST_F(TimeControlTest, GoLineWords) {
+  struct Case {
+    const char* go;
+    const char* printed;  // a part of what InitSearch printed, or "" for nothing
+    int depth;
+    sint64 absolute;
+    bool infinite, ponder, analysing;
+  };
+  const Case cases[] = {
+      {"go depth 0", "", 1, NONE, false, false, true},
+      {"go depth 7 ponder", "", 7, NONE, false, true, true},
+      // A keyword without its number at the end of the line, or before the
+      // next keyword, is refused; the other limits stay.
+      {"go depth", "info string go depth without a value ignored\n", 255, NONE, false, false, true},
+      {"go movetime infinite", "info string go movetime without a value ignored\n", 255, NONE, true, false, true},
+      {"go wtime 60000 btime 60000 winc", "info string go winc without a value ignored\n", 255, 14990000, false,
+       false, false},
+      {"go wtime", "info string go wtime without a value ignored\n", 255, NONE, false, false, true},
+      // A value that is no number reads as 0.
+      {"go wtime x btime 60000", "", 255, 1000, false, false, false},
+      {"go   depth   3  ", "", 3, NONE, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    const std::string out = Go(c.go);
+    if (*c.printed) {
+      EXPECT_EQ(out, c.printed);
+    } else {
+      EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(DEPTH, c.depth);
+    EXPECT_EQ(ABSOLUTE_TIME, c.absolute);
+    EXPECT_EQ(DO_INFINITE, c.infinite);
+    EXPECT_EQ(DO_PONDER, c.ponder);
+    EXPECT_EQ(ANALYSING, c.analysing);
+  }
+}
+
+TEST_F(TimeControlTest, SearchMovesList) {
+  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  std::string out = Go("go searchmoves e2e4 d2d4 depth 3", start);
+  EXPECT_TRUE(DO_SEARCH_MOVES);
+  EXPECT_EQ(DEPTH, 3) << "a keyword after the moves still counts";
+  EXPECT_EQ(SEARCH_MOVES[0], MoveOf(pos.get(), "e2e4"));
+  EXPECT_EQ(SEARCH_MOVES[1], MoveOf(pos.get(), "d2d4"));
+  EXPECT_EQ(SEARCH_MOVES[2], 0u);
+
+  out = Go("go infinite searchmoves e1g1 e7e8q zz", "k7/4P3/8/8/8/8/8/4K2R w K - 0 1");
+  EXPECT_EQ(SEARCH_MOVES[0], MoveOf(pos.get(), "e1g1"));
+  EXPECT_EQ(SEARCH_MOVES[0] & 0x7000, FlagCastling);
+  EXPECT_EQ(SEARCH_MOVES[1] & 0x7000, FlagPromQ);
+  EXPECT_EQ(SEARCH_MOVES[2], 0u);
+  EXPECT_EQ(out, "info string searchmoves: zz is no move\n");
+
+  Go("go searchmoves");
+  EXPECT_TRUE(DO_SEARCH_MOVES);
+  EXPECT_EQ(SEARCH_MOVES[0], 0u);
+  Go("go depth 2");
+  EXPECT_FALSE(DO_SEARCH_MOVES);
+}
+
+TEST_F(TimeControlTest, PonderhitCountsTheHardLimitFromTheHit) {
+  Go("go ponder wtime 60000 btime 60000");
+  ABSOLUTE_TIME = 5000000;
+  START_CLOCK = GetClock() - 3000000;  // three seconds of pondering
+  ponderhit();
+  EXPECT_TRUE(PONDER_HIT);
+  EXPECT_FALSE(DO_PONDER);
+  EXPECT_TRUE(NEW_PONDERHIT);
+  EXPECT_GE(ABSOLUTE_TIME, 8000000);
+  EXPECT_LT(ABSOLUTE_TIME, 9000000);
+  const sint64 moved = ABSOLUTE_TIME;
+  ponderhit();  // no longer pondering: nothing moves
+  EXPECT_EQ(ABSOLUTE_TIME, moved);
+}
+
+// The stop checks, one call each: which limits apply when, and in what order.
+TEST_F(TimeControlTest, CheckDoneSteps) {
+  struct Case {
+    const char* name;
+    int d;
+    double elapsed;  // seconds since the search start
+    bool ponder, infinite, newPonderhit;
+    bool easy, bad, battle;
+    bool alternative;
+    float factor;
+    bool halts;
+  };
+  // Limits: easy 10 s, ordinary 20 s, battle 30 s, hard 40 s; depth limit 9.
+  const Case cases[] = {
+      {"the depth limit, even while pondering", 9, 0, true, false, false, false, false, false, false, 1, true},
+      {"hard limit at a node-count call", 0, 41, false, false, false, false, false, false, false, 1, true},
+      {"hard limit after a deep iteration", 8, 41, false, false, false, false, false, false, false, 1, true},
+      {"no time check after a shallow iteration", 7, 41, false, false, false, false, false, false, false, 1, false},
+      {"no time check while pondering", 0, 41, true, false, false, false, false, false, false, 1, false},
+      {"no time check in an infinite search", 8, 41, false, true, false, false, false, false, false, 1, false},
+      {"node-count calls ignore the soft limits", 0, 31, false, false, false, false, false, false, false, 1, false},
+      {"except right after a ponder hit", 0, 31, false, false, true, false, false, false, false, 1, true},
+      {"battle time", 8, 31, false, false, false, false, false, true, false, 1, true},
+      {"a bad move may use up to the hard limit", 8, 31, false, false, false, false, true, false, false, 1, false},
+      {"ordinary time", 8, 21, false, false, false, false, false, false, false, 1, true},
+      {"a battle goes beyond the ordinary time", 8, 21, false, false, false, false, false, true, false, 1, false},
+      {"easy time", 8, 11, false, false, false, true, false, false, false, 1, true},
+      {"the easy time needs an easy move", 8, 11, false, false, false, false, false, false, false, 1, false},
+      {"alternative: ahead of the control once more", 8, 31, false, false, false, false, false, false, true, 1.1f,
+       false},
+      {"alternative: on schedule", 8, 31, false, false, false, false, false, false, true, 1.05f, true},
+      {"alternative: the hard limit stays", 8, 41, false, false, false, false, false, false, true, 1.1f, true},
+  };
+  OwnedPosition p;
+  POLL_INPUT = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DEPTH = 9;
+    EASY_TIME = 10000000, ORDINARY_TIME = 20000000, BATTLE_TIME = 30000000, ABSOLUTE_TIME = 40000000;
+    DO_PONDER = c.ponder, DO_INFINITE = c.infinite, NEW_PONDERHIT = c.newPonderhit;
+    EASY_MOVE = c.easy, BAD_MOVE = c.bad, BATTLE_MOVE = c.battle;
+    USE_ALTERNATIVE_TIME = c.alternative;
+    time_factor = c.factor;
+    INCREASED_DEPTH = false;
+    STOP = false;
+    LAST_MESSAGE = (sint64)(c.elapsed * 1000000);  // no statistics line here
+    START_CLOCK = GetClock() - (uint64)(c.elapsed * 1000000);
+    JUMP_IS_SET = true;
+    bool halted = false;
+    try {
+      CheckDone(p.get(), c.d);
+    } catch (const SearchHalted&) {
+      halted = true;
+    }
+    EXPECT_EQ(halted, c.halts);
+    EXPECT_EQ(STOP, c.halts);
+    if (c.newPonderhit) {
+      EXPECT_FALSE(NEW_PONDERHIT);
+    }
+    if (c.alternative && !c.halts) {
+      // The extension is granted once per search.
+      EXPECT_TRUE(INCREASED_DEPTH);
+      EXPECT_THROW(CheckDone(p.get(), c.d), SearchHalted);
+    }
+    JUMP_IS_SET = false;
+  }
+  POLL_INPUT = true;
+  STOP = false;
+}
+
+TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
+  OwnedPosition p;
+  REPORT_POSITION = p.get();
+  POLL_INPUT = false;
+  DEPTH = 255;
+  DO_INFINITE = true;
+  JUMP_IS_SET = true;
+  START_CLOCK = GetClock() - 1500000;
+  LAST_MESSAGE = 0;
+  testing::internal::CaptureStdout();
+  CheckDone(p.get(), 0);
+  CheckDone(p.get(), 0);  // less than a second after the first line
+  const std::string out = testing::internal::GetCapturedStdout();
+  JUMP_IS_SET = false;
+  POLL_INPUT = true;
+  REPORT_POSITION = nullptr;
+  EXPECT_EQ(out.rfind("info time 1", 0), 0u) << out;
+  EXPECT_EQ(out.find("info time", 1), std::string::npos) << out;
+  EXPECT_NE(out.find(" cpuload "), std::string::npos);
+  EXPECT_GE(LAST_MESSAGE, 1500000);
+}
+
+}  // namespace
