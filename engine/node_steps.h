@@ -191,3 +191,34 @@ inline void OrderEvasions(typePOS* p, typeMoveList* first, typeMoveList* end, in
   }
   SortDescending(first, end);
 }
+
+// The evasions of a quiescence node in check, bound being the score the node
+// must reach (its VALUE or ALPHA). Far below the bound, evasions that capture
+// nothing or only cheap men cannot lift the score enough and are left out;
+// `best` starts from the static value with the matching margin, or from the
+// mated score when every evasion is tried. The hash move goes first; a single
+// evasion is searched without losing depth (childDepth).
+template <Color Us>
+inline typeMoveList* QuiescenceEvasions(typePOS* P, int bound, uint32 trans, typeMoveList* LIST, int depth,
+                                        int& best, int& childDepth) {
+  using O = Side<Side<Us>::them>;
+  const typeDYNAMIC* D = P->DYN;
+  best = D->Value + 10;
+  uint64 TARGET;
+  if (best < bound) {
+    TARGET = P->bitboard[O::OCC];
+    if (best < bound - 200) {
+      best = D->Value + 210;
+      TARGET ^= P->bitboard[O::P];
+      if (best < bound - 500) TARGET ^= P->bitboard[O::N] | P->bitboard[O::BL] | P->bitboard[O::BD];
+    }
+  } else {
+    TARGET = ~0ULL;
+    best = P->height - VALUE_MATE;
+  }
+  typeMoveList* end = Evasions<Us>(P, LIST, TARGET);
+  childDepth = end - LIST == 1 ? depth : depth - 1;
+  for (typeMoveList* l = LIST; l->move; l++)
+    if ((l->move & 0x7fff) == trans) l->move = (l->move & 0xfffff) | 0xfff00000;
+  return end;
+}

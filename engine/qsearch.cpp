@@ -111,7 +111,6 @@ template <Color Us> int Qsearch(typePOS* POSITION, int VALUE, int depth) {
 }
 
 template <Color Us> int QsearchCheck(typePOS* POSITION, int VALUE, int depth) {
-  using O = Side<Side<Us>::them>;
   typePOS* const P = POSITION;
   if (VALUE < -29999) return -29999;
   if (VALUE > 29999) return 29999;
@@ -123,25 +122,9 @@ template <Color Us> int QsearchCheck(typePOS* POSITION, int VALUE, int depth) {
   uint32 trans;
   if (QProbe(D, VALUE, cut, trans)) return cut;
 
-  int best = D->Value + 10;
-  uint64 TARGET;
-  if (best < VALUE) {
-    TARGET = TheirPieces<Us>(P);
-    if (best < VALUE - 200) {
-      best = D->Value + 210;
-      TARGET ^= P->bitboard[O::P];
-      if (best < VALUE - 500) TARGET ^= P->bitboard[O::N] | P->bitboard[O::BL] | P->bitboard[O::BD];
-    }
-  } else {
-    TARGET = ~0ULL;
-    best = P->height - VALUE_MATE;
-  }
-
   typeMoveList LIST[MAX_LIST];
-  typeMoveList* end = Evasions<Us>(P, LIST, TARGET);
-  const int childDepth = end - LIST == 1 ? depth : depth - 1;
-  for (typeMoveList* l = LIST; l->move; l++)
-    if ((l->move & 0x7fff) == trans) l->move = (l->move & 0xfffff) | 0xfff00000;
+  int best, childDepth;
+  QuiescenceEvasions<Us>(P, VALUE, trans, LIST, depth, best, childDepth);
 
   const bool hasPiece = HasPiece<Us>(D);
   int pruned = 0;

@@ -151,7 +151,6 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
 }
 
 template <Color Us> int PVQsearchCheck(typePOS* POSITION, int ALPHA, int BETA, int depth) {
-  using O = Side<Side<Us>::them>;
   typePOS* const P = POSITION;
   if (DrawOrStopped(P)) return 0;
   if (BETA < -30000) return -30000;
@@ -162,25 +161,9 @@ template <Color Us> int PVQsearchCheck(typePOS* POSITION, int ALPHA, int BETA, i
   uint32 trans;
   if (PVProbe(D, ALPHA, BETA, value, trans)) return value;
 
-  int best = D->Value + 10;
-  uint64 TARGET;
-  if (best < ALPHA) {
-    TARGET = P->bitboard[O::OCC];
-    if (best < ALPHA - 200) {
-      best = D->Value + 210;
-      TARGET ^= P->bitboard[O::P];
-      if (best < ALPHA - 500) TARGET ^= P->bitboard[O::N] | P->bitboard[O::BL] | P->bitboard[O::BD];
-    }
-  } else {
-    TARGET = ~0ULL;
-    best = P->height - VALUE_MATE;
-  }
-
   typeMoveList LIST[MAX_LIST];
-  typeMoveList* end = Evasions<Us>(P, LIST, TARGET);
-  const int childDepth = end - LIST == 1 ? depth : depth - 1;
-  for (typeMoveList* l = LIST; l->move; l++)
-    if ((l->move & 0x7fff) == trans) l->move = (l->move & 0xfffff) | 0xfff00000;
+  int best, childDepth;
+  QuiescenceEvasions<Us>(P, ALPHA, trans, LIST, depth, best, childDepth);
 
   uint32 good = 0, index = 0, m;
   int v;
