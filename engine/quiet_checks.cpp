@@ -59,7 +59,10 @@ template <Color Us> typeMoveList* QuietChecks(typePOS* POSITION, typeMoveList* L
   // Pawn captures onto a square that attacks their king.
   const uint64 pawnCheckSquares = S::white ? AttPw[kSq] : AttPb[kSq];
   const uint64 lastRank = S::white ? RankArray[7] : RankArray[0];
-  const uint64 pawnCaps = pawnCheckSquares & theirs & T & ~lastRank;
+  // No pawn of ours captures onto our own first rank; leaving it out also
+  // keeps the origin square on the board when their king stands on our second rank.
+  const uint64 firstRank = S::white ? RankArray[0] : RankArray[7];
+  const uint64 pawnCaps = pawnCheckSquares & theirs & T & ~lastRank & ~firstRank;
   for (uint64 b = pawnCaps; b; BitClear(b)) {
     const int to = BSF(b), fr = to - capA;
     if (FILE_OF(to) != 7 && P->sq[fr] == S::P) L = Add(L, fr, to);

@@ -59,6 +59,18 @@ TEST(QuietChecks, EdgeCasesInBothColours) {
   }
 }
 
+// With their king on our second rank and men of theirs on our first rank left
+// as targets, no pawn capture is looked for from behind the board.
+TEST(QuietChecks, NoPawnCaptureFromBehindTheFirstRank) {
+  OwnedPosition pos;
+  for (const char* fen : {"8/8/8/8/8/8/1k6/n1n1K3 w - - 0 1", "N1N1k3/1K6/8/8/8/8/8/8 b - - 0 1"}) {
+    typePOS* P = pos.Set(fen);
+    typeMoveList list[MAX_LIST];
+    typeMoveList* end = P->wtm ? QuietChecksWhite(P, list, 0) : QuietChecksBlack(P, list, 0);
+    EXPECT_EQ(end, list) << fen;
+  }
+}
+
 TEST(PositionalMoves, OnlyMovesWithEnoughRecordedGainBestFirst) {
   OwnedPosition pos;
   typePOS* P = pos.Set("4k3/8/8/8/8/8/4P3/4K1N1 w - - 0 1");
