@@ -222,9 +222,10 @@ TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
 namespace {
 
 // Input that ends during a search: a search with limits still reports its
-// move, an infinite one stops as on `stop`; then the engine ends as on `quit`.
+// move; an infinite one, or one without any limit, stops as on `stop`; then
+// the engine ends as on `quit`.
 TEST(Uci, EndOfInputDuringASearch) {
-  for (const char* go : {"go depth 4", "go infinite", "go movetime 200"}) {
+  for (const char* go : {"go depth 4", "go infinite", "go movetime 200", "go", "go depth"}) {
     ProcessResult r = RunProgram(VELBRIN_BIN, {}, std::string("position startpos\n") + go + "\n");
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_FALSE(lines.empty()) << go;
