@@ -28,6 +28,12 @@ void PrintTo(const Control& c, std::ostream* os) { *os << c.name; }
 class ClockGames : public ::testing::TestWithParam<Control> {};
 
 TEST_P(ClockGames, NoGameLostOnTime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A sanitizer build runs several times slower and polls its clock in coarser
+  // steps, on a machine full of other sanitizer tests: its timing says nothing
+  // about the engine's. The memory checks of searching are the self-play tests.
+  GTEST_SKIP() << "clock games are judged on the optimised build";
+#endif
   const ProcessResult r = Match(GetParam().args);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("all clocks kept"), std::string::npos) << r.out;
