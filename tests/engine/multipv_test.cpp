@@ -47,16 +47,9 @@ class AnalysisTest : public ::testing::Test {
   }
 
   Outcome Run(const std::string& fen, const char* go) {
-    std::string text = "fen " + fen;
-    InitPosition(pos.get(), text.data());
-    std::string goLine = go;
-    InitSearch(pos.get(), goLine.data());
-    testing::internal::CaptureStdout();
-    Search(pos.get());
     Outcome r;
-    r.output = testing::internal::GetCapturedStdout();
-    std::smatch m;
-    if (std::regex_search(r.output, m, std::regex("bestmove (\\S+)"))) r.bestmove = m[1];
+    r.output = SearchOutput(pos.get(), fen, go);
+    r.bestmove = BestMoveOf(r.output);
     // Lines: "info multipv k ... score cp|mate v ... pv moves".
     static const std::regex line("info multipv (\\d+) .*score (cp|mate) (-?\\d+)[^\\n]* pv ([^\\n]*)");
     std::vector<Line> block;

@@ -27,16 +27,9 @@ class SearchTest : public ::testing::Test {
   void TearDown() override { POLL_INPUT = true; }
 
   SearchResult Run(const std::string& fen, const char* go) {
-    std::string text = "fen " + fen;
-    InitPosition(pos.get(), text.data());
-    std::string goLine = go;
-    InitSearch(pos.get(), goLine.data());
-    testing::internal::CaptureStdout();
-    Search(pos.get());
     SearchResult r;
-    r.output = testing::internal::GetCapturedStdout();
-    std::smatch m;
-    if (std::regex_search(r.output, m, std::regex("bestmove (\\S+)"))) r.bestmove = m[1];
+    r.output = SearchOutput(pos.get(), fen, go);
+    r.bestmove = BestMoveOf(r.output);
     // The score of the last report line.
     static const std::regex score("score (cp|mate) (-?\\d+)");
     for (std::sregex_iterator it(r.output.begin(), r.output.end(), score), end; it != end; ++it)
