@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Tarno_gen_gruppi.h"
+#include "TarnoTotalBaseScore.h"
 #include "Tarno_iniz.h"
 #include "mobility.h"
 
@@ -164,22 +165,8 @@ template bool Attacca<WHITE>(const typePOS*, int);
 template bool Attacca<BLACK>(const typePOS*, int);
 
 int sonda_valore(typePOS* P) {
-  type_PiSq Q = {};
-  int n = 0;
-  for (uint64 b = P->OccupiedBW & ~(SqSet[P->wKsq] | SqSet[P->bKsq]); b && n < 4; BitClear(b)) {
-    const int s = BSF(b);
-    Q.pi[n] = RIMAP[P->sq[s]];
-    Q.sq[n] = (uint8)s;
-    if (Q.pi[n] == tbP || Q.pi[n] == tbp) Q.pedone = 1;
-    n++;
-  }
-  Q.wK = P->wKsq;
-  Q.bK = P->bKsq;
-  Q.wtm = P->wtm;
   int v;
-  uint64 ind;
-  int rf;
-  fare_PQ(&Q, &v, &ind, nullptr, &rf);
+  TotalBaseScore(P, &v);
   return v;
 }
 

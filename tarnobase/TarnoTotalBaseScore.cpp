@@ -10,6 +10,7 @@ void (*TarnoMake)(typePOS* POSITION, uint32 move) = nullptr;
 void (*TarnoUndo)(typePOS* POSITION, uint32 move) = nullptr;
 
 bool TotalBaseScore(typePOS* POSITION, int* Value) {
+  *Value = 0;
   type_PiSq PiSq;
   memset(&PiSq, 0, sizeof PiSq);
   int n = 0;
@@ -25,9 +26,9 @@ bool TotalBaseScore(typePOS* POSITION, int* Value) {
   PiSq.wK = POSITION->wKsq;
   PiSq.bK = POSITION->bKsq;
   PiSq.wtm = POSITION->wtm;
-  uint64 ind, Double;
+  uint64 ind;
   int rf;
-  return fare_PQ(&PiSq, Value, &ind, &Double, &rf);
+  return fare_PQ(&PiSq, Value, &ind, nullptr, &rf);
 }
 
 namespace {
