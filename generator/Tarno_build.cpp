@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "Tarno_decomp.h"
+#include "Tarno_disco.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
+#include "Tarno_lavoro.h"
 #include "Tarno_mfa.h"
 #include "Tarno_verifica.h"
 #include "arrays.h"
@@ -34,7 +36,7 @@ const char* USO =
     "Usage: tarnogen [options] name...\n"
     "Builds the total bases of the named material (short form such as QRr, or long\n"
     "form such as KQRKR) and their colour swaps in TarnoTotalBase/<men>/.\n"
-    "  --mem             analyse in memory (required: disk mode is not available)\n"
+    "  --mem             analyse in memory (default: on disk, one king slice at a time)\n"
     "  --recurse         build missing dependencies first\n"
     "  --stats           report value counts of the named bases instead of building\n"
     "  --verify          check the named bases and their colour swaps move by move\n"
@@ -145,6 +147,12 @@ bool TTBfare(const char* nome, int simm) {
   T1->Fsupp = T2->Fsupp = nullptr;
   T1->supp = T2->supp = 0;
   if (!prepara_cartella(T1)) std::exit(1);
+  // Whatever a killed run of this pair left is started over; a failure from
+  // here on removes the pair's work and temporary files.
+  rimuovi_lavoro(T1);
+  if (T2 != T1) rimuovi_lavoro(T2);
+  lavoro_in_corso(T1, T2);
+  const bool disco = !MEMORIA;
 
   const size_t livelli = 128 * 1024 / sizeof(typeDYNAMIC);
   typeDYNAMIC* pila = (typeDYNAMIC*)std::calloc(livelli, sizeof(typeDYNAMIC));
@@ -155,11 +163,13 @@ bool TTBfare(const char* nome, int simm) {
   popolare(P, pi, T1);
   if (T1 == T2) {
     T1->simm = 1;
+    if (disco) iniz_una(T1);
     for (int iter = 0;; iter++) {
       fareRIMA(T1, T1);
       if (!fareMARCO(T1, iter, T1)) break;
     }
   } else {
+    if (disco) iniz_una(T1);
     uint8 pi2[4];
     for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
     popolare(P, pi2, T2);
@@ -176,8 +186,18 @@ bool TTBfare(const char* nome, int simm) {
   std::free(pila);
   std::free(P);
 
-  fine_ttb_memoria(T1);
-  if (T2 != T1) fine_ttb_memoria(T2);
+  if (disco) {
+    fine_una();
+    fine_disco(T1);
+    if (T2 != T1) fine_disco(T2);
+  } else {
+    fine_ttb_memoria(T1);
+    if (T2 != T1) fine_ttb_memoria(T2);
+  }
+  // Both bases are complete under temporary names: only now are they moved
+  // into place.
+  if (!pubblica_base(T1) || (T2 != T1 && !pubblica_base(T2))) std::exit(1);
+  lavoro_in_corso(nullptr, nullptr);
   TarnoTotal_sott(N1);
   if (T2 != T1) TarnoTotal_sott(N2);
   bool ok = TarnoTotal_registro(N1);
@@ -276,10 +296,6 @@ int argomenti_lavora(int n, char** A) {
   }
   if (TRIPLE) {
     std::printf("Triple bases cannot be built by this version of tarnogen\n");
-    return 1;
-  }
-  if (!STATS && !VERIFICA && !STRUT.empty() && !MEMORIA) {
-    std::printf("Disk mode is not available in this version of tarnogen: use --mem\n");
     return 1;
   }
   if (LOAD) {
