@@ -30,13 +30,29 @@ const char* const PREFISSO[4] = {"RIMA.", "VITT.", "PERD.", "MARC."};
 const TarnoTotalBase* IN_CORSO[2] = {nullptr, nullptr};
 
 // Per base built on disk: which slices of the MARC and PERD files may hold a
-// set bit (slices known to be empty are neither read nor written). One entry
-// per base of the pair; each flag array is written by one thread at a time.
+// set bit (slices known to be empty are neither read nor written), and a
+// fingerprint of the stored bytes of every slice, checked when it is read back.
+// One entry per base of the pair; an element is written by the thread that
+// writes the slice, under the same hand-over as the slice itself.
 struct Pieni {
   const TarnoTotalBase* T = nullptr;
   std::vector<uint8> mar, per;
+  std::vector<uint64> impronta[4];
 };
 Pieni PIENI[2];
+
+uint64 Impronta(const uint8* p, size_t n) {
+  uint64 h = 0x243F6A8885A308D3ULL ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64 w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+  }
+  for (; i < n; i++) h = (h ^ p[i]) * 0x100000001B3ULL;
+  return h ^ (h >> 32);
+}
 
 Pieni* PieniDi(const TarnoTotalBase* T) {
   for (Pieni& p : PIENI)
@@ -69,7 +85,8 @@ sint32*& Lunghezze(TarnoTotalBase* T, int k) {
   lavoro_fatale("Cannot %s %s: %s\n", verbo, nome, perche);
 }
 
-void Scrivi(TarnoTotalBase* T, int k, const uint8* p, size_t n, uint64 o) {
+void Scrivi(TarnoTotalBase* T, int k, uint64 s, const uint8* p, size_t n, uint64 o) {
+  if (Pieni* f = PieniDi(T)) f->impronta[k][s] = Impronta(p, n);
   const int fd = fileno(File(T, k));
   while (n) {
     const ssize_t w = pwrite(fd, p, n, (off_t)o);
@@ -79,8 +96,10 @@ void Scrivi(TarnoTotalBase* T, int k, const uint8* p, size_t n, uint64 o) {
   }
 }
 
-void Leggi(TarnoTotalBase* T, int k, uint8* p, size_t n, uint64 o) {
+void Leggi(TarnoTotalBase* T, int k, uint64 s, uint8* p, size_t n, uint64 o) {
   const int fd = fileno(File(T, k));
+  uint8* const inizio = p;
+  const size_t tutto = n;
   while (n) {
     const ssize_t r = pread(fd, p, n, (off_t)o);
     if (r < 0 && errno == EINTR) continue;
@@ -88,6 +107,8 @@ void Leggi(TarnoTotalBase* T, int k, uint8* p, size_t n, uint64 o) {
     if (r == 0) Guasto(T, k, "read", "file cut short");
     p += r, n -= (size_t)r, o += (uint64)r;
   }
+  const Pieni* f = PieniDi(T);
+  if (f && f->impronta[k][s] != Impronta(inizio, tutto)) Guasto(T, k, "read", "damaged slice");
 }
 
 void SegnaPieno(const TarnoTotalBase* T, int k, uint64 s, const uint8* A, uint64 n) {
@@ -137,6 +158,7 @@ void disco_crea(TarnoTotalBase* T) {
   p->T = T;
   p->mar.assign(fette, 1);
   p->per.assign(fette, 1);
+  for (auto& v : p->impronta) v.assign(fette, 0);
 }
 
 void disco_togli(TarnoTotalBase* T, int k) {
@@ -160,6 +182,7 @@ void disco_libera(TarnoTotalBase* T) {
     p->T = nullptr;
     p->mar.clear();
     p->per.clear();
+    for (auto& v : p->impronta) v.clear();
   }
 }
 
@@ -173,7 +196,7 @@ void DISCO_FWRITE1(TarnoTotalBase* T, uint64 s, const uint8* A, Appunti& W) {
     lun = (int)pro;
     dati = A;
   }
-  Scrivi(T, RIMA, dati, (size_t)lun, s * pro);
+  Scrivi(T, RIMA, s, dati, (size_t)lun, s * pro);
   T->rima_pro[s] = lun;
 }
 
@@ -181,7 +204,7 @@ void DISCO_FWRITE2(TarnoTotalBase* T, int k, uint64 s, const uint8* A, Appunti& 
   const uint64 pro = T->PawnMult8;
   W.prepara(pro);
   const int lun = huffman2(A, W.uscita.data(), (int)pro);
-  Scrivi(T, k, W.uscita.data(), (size_t)lun, s * pro);
+  Scrivi(T, k, s, W.uscita.data(), (size_t)lun, s * pro);
   Lunghezze(T, k)[s] = lun;
   SegnaPieno(T, k, s, A, pro);
 }
@@ -190,7 +213,7 @@ void DISCO_FREAD1(TarnoTotalBase* T, uint64 s, uint8* A) {
   const uint64 pro = T->PawnMult;
   const sint32 lun = T->rima_pro[s];
   if (lun <= 0 || (uint64)lun > pro) Guasto(T, RIMA, "read", "slice never written");
-  Leggi(T, RIMA, A, (size_t)lun, s * pro);
+  Leggi(T, RIMA, s, A, (size_t)lun, s * pro);
   if ((uint64)lun != pro && dehuffman1(A, (int)pro, lun) != (int)pro) Guasto(T, RIMA, "read", "damaged slice");
 }
 
@@ -198,7 +221,7 @@ void DISCO_FREAD2(TarnoTotalBase* T, int k, uint64 s, uint8* A) {
   const uint64 pro = T->PawnMult8;
   const sint32 lun = Lunghezze(T, k)[s];
   if (lun <= 0 || (uint64)lun > pro) Guasto(T, k, "read", "slice never written");
-  Leggi(T, k, A, (size_t)lun, s * pro);
+  Leggi(T, k, s, A, (size_t)lun, s * pro);
   if ((uint64)lun != pro && dehuffman2(A, (int)pro, lun) != (int)pro) Guasto(T, k, "read", "damaged slice");
 }
 

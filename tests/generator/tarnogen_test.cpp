@@ -71,16 +71,28 @@ INSTANTIATE_TEST_SUITE_P(Tarnogen, LongestLoss,
                          [](const auto& i) { return std::string(i.param.build); });
 
 // Every 4-men base in a few groups, each built with its dependencies in its own
-// directory and checked by --verify (the groups run in parallel under ctest).
+// directory and checked by --verify, then built again on disk in another
+// directory: every 3- and 4-men file must be the same byte for byte, with no
+// work file left (the groups run in parallel under ctest).
 class FourMen : public ::testing::TestWithParam<std::vector<std::string>> {};
 
-TEST_P(FourMen, BuiltWithDependenciesAndVerified) {
-  Cartella c;
+TEST_P(FourMen, BuiltWithDependenciesVerifiedAndTheSameOnDisk) {
+  Cartella c, d;
   std::vector<std::string> args = {"--mem", "--recurse"};
   for (const std::string& n : GetParam()) args.push_back(n);
   ProcessResult r = Tarnogen(c.path(), args);
   ASSERT_EQ(r.status, 0) << r.out;
   for (const std::string& n : GetParam()) Verifica(c, n);
+  args.erase(args.begin());
+  r = Tarnogen(d.path(), args);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* men : {"3", "4"}) {
+    const std::map<std::string, std::string> mem = Contenuti(c.path() + "/TarnoTotalBase/" + men);
+    const std::map<std::string, std::string> disco = Contenuti(d.path() + "/TarnoTotalBase/" + men);
+    EXPECT_FALSE(mem.empty());
+    for (const auto& [nome, byte] : disco) EXPECT_TRUE(mem.count(nome) && mem.at(nome) == byte) << men << "/" << nome;
+    EXPECT_EQ(mem.size(), disco.size()) << men;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +184,7 @@ TEST_P(CommandLine, StatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Tarnogen, CommandLine,
     ::testing::Values(Riga{{"--help"}, 0, "Usage: tarnogen"}, Riga{{"Q", "--help"}, 0, "Usage: tarnogen"},
-                      Riga{{"Q"}, 1, "Disk mode is not available"},
+                      Riga{{"Q"}, 1, "Needed dependency  unavailable"},
                       Riga{{"--mem", "KQRBNKQRBNKQRBNK"}, 1, "Base name too long"},
                       Riga{{"--stats", "KQK"}, 1, "File not found KQK"},
                       Riga{{"--verify", "Q"}, 1, "File not found Q"},
