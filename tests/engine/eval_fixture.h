@@ -6,14 +6,14 @@
 #include <string>
 
 #include "engine_setup.h"
-#include "evaluation.h"
-#include "material_value.h"
-#include "options.h"
-#include "pawn_eval.h"
-#include "pawn_hash.h"
+#include "eval/evaluation.h"
+#include "eval/material_value.h"
+#include "uci/options.h"
+#include "eval/pawn_eval.h"
+#include "hash/pawn_hash.h"
 #include "position.h"
-#include "set_position.h"
-#include "static.h"
+#include "board/set_position.h"
+#include "eval/static.h"
 #include "zobrist_keys.h"
 
 class EvalTest : public ::testing::Test {

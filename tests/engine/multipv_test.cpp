@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "control.h"
-#include "node_steps.h"
-#include "options.h"
-#include "report.h"
-#include "root_multipv.h"
-#include "search.h"
+#include "time/control.h"
+#include "search/node_steps.h"
+#include "uci/options.h"
+#include "uci/report.h"
+#include "search/root_multipv.h"
+#include "search/search.h"
 #include "search_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "evaluation.h"
-#include "quiet_checks.h"
+#include "eval/evaluation.h"
+#include "moves/quiet_checks.h"
 #include "search_fixture.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <regex>
 #include <string>
 
-#include "control.h"
-#include "make_move.h"
-#include "node_steps.h"
-#include "report.h"
-#include "search.h"
+#include "time/control.h"
+#include "board/make_move.h"
+#include "search/node_steps.h"
+#include "uci/report.h"
+#include "search/search.h"
 #include "search_fixture.h"
 
 namespace {

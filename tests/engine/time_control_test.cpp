@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "control.h"
-#include "options.h"
-#include "report.h"
-#include "search.h"
+#include "time/control.h"
+#include "uci/options.h"
+#include "uci/report.h"
+#include "search/search.h"
 #include "search_fixture.h"
-#include "utility.h"
+#include "uci/utility.h"
 
 namespace {
 
