@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "time/control.h"
+#include "time/stop_check.h"
 #include "eval/static.h"
 #include "zobrist_keys.h"
 

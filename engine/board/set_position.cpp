@@ -5,17 +5,18 @@
 #include <cstring>
 
 #include "eval/evaluation.h"
+#include "hash/eval_hash.h"
+#include "search/root_state.h"
+#include "tablebase/tarno_settings.h"
+#include "time/stop_check.h"
+#include "uci/utility.h"
 #include "moves/history.h"
 #include "board/make_move.h"
 #include "mobility.h"
 #include "moves/move_gen.h"
-#include "uci/options.h"
 #include "hash/pawn_hash.h"
-#include "search/search.h"
 #include "eval/static.h"
-#include "uci/utility.h"
 #include "hash/Zobrist.h"
-#include "time/control.h"
 #include "zobrist_keys.h"
 
 bool BOARD_IS_OK = false;

@@ -6,17 +6,18 @@
 
 #include "eval/king_pawn.h"
 #include "eval/material_value.h"
+#include "hash/eval_hash.h"
+#include "smp/thread_count.h"
+#include "tablebase/tarno_settings.h"
+#include "uci/utility.h"
 #include "mobility.h"
-#include "uci/options.h"
 #include "eval/pawn_eval.h"
 #include "board/side_tables.h"
 #include "eval/static.h"
 #include "tablebase/TarnoTripleValue.h"
-#include "uci/utility.h"
 
-sint16 MAX_POSITIONAL_GAIN[4][16][4096];
-uint64 EvalHash[EVAL_HASH_SIZE];
-typeRand Rand[4];
+sint16 MAX_POSITIONAL_GAIN[MAX_CPUS][16][4096];
+typeRand Rand[MAX_CPUS];
 
 namespace {
 
@@ -414,7 +415,7 @@ void AdjustPositionalGain(typePOS* P, uint32 move) {
   int gain = P->wtm ? parent->PositionalValue - D->PositionalValue : D->PositionalValue - parent->PositionalValue;
   if (gain > 32767) gain = 32767;
   if (gain < -32767) gain = -32767;
-  sint16& entry = MAX_POSITIONAL_GAIN[P->cpu & 3][P->sq[TO(move)]][move & 0xFFF];
+  sint16& entry = MAX_POSITIONAL_GAIN[P->cpu % MAX_CPUS][P->sq[TO(move)]][move & 0xFFF];
   if (gain >= entry)
     entry = (sint16)gain;
   else if (entry > -32767)
@@ -527,19 +528,6 @@ typeMaterialSum MaterialValue(const typePOS* POSITION) {
   return m;
 }
 
-void EvalHashClear() { memset(EvalHash, 0, sizeof EvalHash); }
-
-void EvalHashStore(uint64 key, int value) {
-  __atomic_store_n(&EvalHash[key & (EVAL_HASH_SIZE - 1)], (key & ~0xFFFFULL) | (uint16)value, __ATOMIC_RELAXED);
-}
-
-bool EvalHashProbe(uint64 key, int* value) {
-  const uint64 e = __atomic_load_n(&EvalHash[key & (EVAL_HASH_SIZE - 1)], __ATOMIC_RELAXED);
-  if ((e ^ key) & ~0xFFFFULL) return false;
-  *value = (sint16)(uint16)(e & 0xFFFF);
-  return true;
-}
-
 void ResetPositionalGain() { memset(MAX_POSITIONAL_GAIN, 0, sizeof(MAX_POSITIONAL_GAIN)); }
 
 void InitRandom32(uint64 x) {
@@ -549,7 +537,7 @@ void InitRandom32(uint64 x) {
 }
 
 uint32 Random32(int cpu) {
-  uint64& s = Rand[cpu & 3].RandKey;
+  uint64& s = Rand[cpu % MAX_CPUS].RandKey;
   s = s * 0x07913CC52088A6CFULL + 0x99F2E6BB0313CA0DULL;
   return (uint32)(s >> 18);
 }

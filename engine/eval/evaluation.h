@@ -2,28 +2,25 @@
 #pragma once
 #include "hash/pawn_hash.h"
 #include "position.h"
+#include "smp/thread_count.h"
 
 // Writes Value, PositionalValue, lazy, exact, flags and the attack maps into the
 // current ply record. min/max: the window of the side that made `move`.
 void Eval(typePOS* POSITION, int min, int max, uint32 move);
 
-// The eval hash: 32768 words of key bits and a 16-bit value.
-constexpr int EVAL_HASH_SIZE = 32768;
-extern uint64 EvalHash[EVAL_HASH_SIZE];
-void EvalHashClear();
-void EvalHashStore(uint64 key, int value);
-// True (and *value set) when the entry for `key` holds its value.
-bool EvalHashProbe(uint64 key, int* value);
-
 void ResetPositionalGain();
-extern sint16 MAX_POSITIONAL_GAIN[4][16][4096];
+// The largest positional gain seen per piece and move, one slice per thread.
+extern sint16 MAX_POSITIONAL_GAIN[MAX_CPUS][16][4096];
 
 // The evaluation's random term: one generator per thread.
 struct typeRand {
   uint64 RandKey;
   uint8 pad[56];
 };
-extern typeRand Rand[4];
+extern typeRand Rand[MAX_CPUS];
+// Settings of the random term.
+extern int RANDOM_COUNT;
+extern int RANDOM_BITS;
 void InitRandom32(uint64 x);
 uint32 Random32(int cpu);
 

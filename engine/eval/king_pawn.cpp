@@ -3,11 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval/evaluation.h"
 #include "eval/material_value.h"
+#include "hash/eval_hash.h"
 #include "eval/pawn_eval.h"
 #include "board/side_tables.h"
 #include "eval/static.h"
+#include "eval/evaluation.h"
 
 uint8 OrselWTM[ORSEL_SIZE], OrselBTM[ORSEL_SIZE];
 

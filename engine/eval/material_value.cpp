@@ -1,6 +1,5 @@
 #include "eval/material_value.h"
 
-#include "uci/options.h"
 
 typeMATERIAL MATERIAL[MATERIAL_TABLE_SIZE];
 

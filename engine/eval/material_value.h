@@ -9,6 +9,10 @@ struct typeMATERIAL {
   uint8 flags;   // null-move permission per side and ending code
 };
 
+// Settings: the piece values (centipawns) the table is built from.
+extern sint64 UCI_BishopPairScale, UCI_PawnScale, UCI_KnightScale, UCI_BishopScale, UCI_RookScale,
+    UCI_QueenScale;
+
 constexpr int MATERIAL_TABLE_SIZE = 419904;
 extern typeMATERIAL MATERIAL[MATERIAL_TABLE_SIZE];
 

@@ -1,6 +1,6 @@
 #include "moves/history.h"
 
-uint16 HISTORY[4][16][64];
+uint16 HISTORY[MAX_CPUS][16][64];
 
 void HistoryReset() {
   for (auto& cpu : HISTORY)

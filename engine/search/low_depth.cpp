@@ -2,7 +2,8 @@
 
 #include "moves/next_move.h"
 #include "search/node_steps.h"
-#include "uci/options.h"
+#include "eval/evaluation.h"
+#include "search/search_options.h"
 #include "search/qsearch.h"
 
 template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {

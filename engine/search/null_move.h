@@ -6,7 +6,7 @@
 #include "search/exclude_node.h"
 #include "search/low_depth.h"
 #include "search/node_steps.h"
-#include "uci/options.h"
+#include "search/search_options.h"
 #include "search/qsearch.h"
 
 enum NodeKind { NODE_CUT, NODE_ALL, NODE_EXCLUDE };

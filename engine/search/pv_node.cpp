@@ -2,7 +2,8 @@
 
 #include "search/null_window_node.h"
 #include "search/qsearch_pv.h"
-#include "search/search.h"
+#include "eval/evaluation.h"
+#include "search/root_state.h"
 
 template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth, bool check) {
   using S = Side<Us>;

@@ -1,12 +1,11 @@
 #include "search/root_analysis.h"
 
-#include "time/control.h"
-#include "uci/options.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
 #include "uci/report.h"
 #include "search/root_multipv.h"
 #include "search/root_node.h"
 #include "search/root_steps.h"
-#include "search/search.h"
 
 template <Color Us> int AnalysisScout(typePOS* POSITION, int alpha, int BETA, int nd, bool check) {
   constexpr Color Them = Side<Us>::them;

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "time/control.h"
-#include "uci/options.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "uci/utility.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
-#include "search/search.h"
 
 void APPLY_SORT(int n, typeMPV* mpv) {
   if (n <= 0 || !mpv[0].move) return;

@@ -1,12 +1,12 @@
 #include "search/root_node.h"
 
-#include "uci/options.h"
-#include "time/control.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "uci/utility.h"
 #include "uci/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
-#include "search/search.h"
-#include "uci/utility.h"
 
 namespace {
 

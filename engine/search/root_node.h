@@ -1,6 +1,6 @@
 // One root iteration over the root move list.
 #pragma once
-#include "search/search.h"
+#include "position.h"
 
 // The iteration of the game root (ANALYSIS false) or of the single-line
 // analysis root (ANALYSIS true). The analysis form leaves the clock's root

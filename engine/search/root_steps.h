@@ -4,12 +4,12 @@
 #pragma once
 #include "search/cut_node.h"
 #include "eval/evaluation.h"
+#include "search/root_state.h"
+#include "uci/utility.h"
 #include "search/low_depth.h"
 #include "moves/move_gen.h"
 #include "search/node_steps.h"
 #include "search/pv_node.h"
-#include "search/search.h"
-#include "uci/utility.h"
 
 // What the root bucket says about the root: the exact entry (a later one
 // overrides an earlier one) and the hash move, the move of the entry with the

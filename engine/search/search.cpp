@@ -1,31 +1,22 @@
 #include "search/search.h"
 
-#include <ctime>
 #include <cstring>
 
-#include "time/control.h"
+#include "search/root_state.h"
+#include "tablebase/tarno_settings.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "uci/utility.h"
 #include "uci/input.h"
 #include "board/make_move.h"
-#include "uci/options.h"
 #include "uci/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
 #include "search/top_analysis.h"
 #include "search/top_node.h"
-#include "uci/utility.h"
 #include "hash/Zobrist.h"
 
-uint32 ROOT_BEST_MOVE = 0;
-int ROOT_SCORE = 0, ROOT_DEPTH = 0, ROOT_PREVIOUS = -30000;
-int PREVIOUS_DEPTH = 1000;
-bool PREVIOUS_FAST = false;
-bool EASY_MOVE = false, BAD_MOVE = false, BATTLE_MOVE = false;
-uint64 START_CLOCK = 0, INIT_CLOCK = 0;
-bool ANALYSING = false;
-typeRootMoveList ROOT_MOVE_LIST[256];
 bool SEARCH_WAITING = false;
-
-uint64 ProcessorClock() { return (uint64)((double)clock() * 1000000.0 / CLOCKS_PER_SEC); }
 
 void Search(typePOS* POSITION) {
   typePOS* const P = POSITION;

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-#include "time/control.h"
-#include "uci/options.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
 #include "uci/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
-#include "search/search.h"
 
 bool MULTI_PV_ROOT = false;
 

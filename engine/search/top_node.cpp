@@ -1,11 +1,11 @@
 #include "search/top_node.h"
 
-#include "time/control.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/stop_check.h"
 #include "search/exclude_node.h"
-#include "uci/options.h"
 #include "search/root_node.h"
 #include "search/root_steps.h"
-#include "search/search.h"
 #include "search/top_analysis.h"
 
 template <Color Us> void Top(typePOS* POSITION) {

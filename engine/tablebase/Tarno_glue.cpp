@@ -6,10 +6,10 @@
 #include "TarnoTotalBase.h"
 #include "TarnoTotalBaseScore.h"
 #include "eval/evaluation.h"
+#include "tablebase/tarno_settings.h"
+#include "uci/utility.h"
 #include "board/make_move.h"
 #include "moves/move_gen.h"
-#include "uci/options.h"
-#include "uci/utility.h"
 
 namespace {
 

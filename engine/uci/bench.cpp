@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "time/control.h"
-#include "uci/input.h"
 #include "search/search.h"
-#include "board/set_position.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
 #include "uci/utility.h"
+#include "uci/input.h"
+#include "board/set_position.h"
 #include "hash/Zobrist.h"
 
 namespace {

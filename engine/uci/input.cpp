@@ -4,16 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "time/control.h"
 #include "eval/evaluation.h"
 #include "eval/material_value.h"
-#include "uci/options.h"
+#include "search/root_state.h"
+#include "search/search.h"
+#include "search/search_options.h"
+#include "smp/thread_count.h"
+#include "tablebase/tarno_settings.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "time/time_manager.h"
+#include "uci/utility.h"
 #include "hash/pawn_hash.h"
 #include "uci/perft.h"
-#include "search/search.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
-#include "uci/utility.h"
 #include "hash/Zobrist.h"
 
 typePOS ROOT_POSIZIONE0;

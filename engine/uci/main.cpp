@@ -5,11 +5,11 @@
 #include "arrays.h"
 #include "uci/bench.h"
 #include "eval/evaluation.h"
+#include "uci/options.h"
+#include "uci/utility.h"
 #include "moves/history.h"
 #include "uci/input.h"
-#include "eval/material_value.h"
 #include "moves/move_gen.h"
-#include "uci/options.h"
 #include "eval/pawn_eval.h"
 #include "hash/pawn_hash.h"
 #include "uci/perft.h"
@@ -18,9 +18,9 @@
 #include "uci/startup.h"
 #include "eval/static.h"
 #include "tablebase/Tarno_glue.h"
-#include "uci/utility.h"
 #include "zobrist_keys.h"
 #include "hash/Zobrist.h"
+#include "eval/material_value.h"
 
 static typeDYNAMIC ROOT_DYNAMIC[MAX_STACK];
 

@@ -1,5 +1,12 @@
 #include "uci/options.h"
 
+#include "eval/evaluation.h"
+#include "eval/material_value.h"
+#include "search/search_options.h"
+#include "smp/thread_count.h"
+#include "tablebase/tarno_settings.h"
+#include "time/time_manager.h"
+
 volatile uint64 CPUS_SIZE = 1;
 bool TITANIC_MODE = false;
 sint64 BUFFER_TIME = 0;

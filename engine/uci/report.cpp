@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "search/node_steps.h"
-#include "time/control.h"
-#include "uci/options.h"
-#include "search/pv_node.h"
-#include "search/search.h"
-#include "search/top_analysis.h"
+#include "eval/evaluation.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/stop_check.h"
 #include "uci/utility.h"
+#include "search/pv_node.h"
+#include "search/top_analysis.h"
 
 typeMPV MPV[256];
 typePOS* REPORT_POSITION = nullptr;

@@ -2,10 +2,11 @@
 
 #include "arrays.h"
 #include "eval/evaluation.h"
-#include "moves/history.h"
 #include "eval/material_value.h"
-#include "moves/move_gen.h"
+#include "smp/thread_count.h"
 #include "uci/options.h"
+#include "moves/history.h"
+#include "moves/move_gen.h"
 #include "eval/pawn_eval.h"
 #include "hash/pawn_hash.h"
 #include "smp/SMP.h"

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 bool SEND_MUTED = false;
 
@@ -23,6 +24,8 @@ uint64 GetClock() {
   gettimeofday(&tv, nullptr);
   return (uint64)tv.tv_sec * 1000000ULL + (uint64)tv.tv_usec;
 }
+
+uint64 ProcessorClock() { return (uint64)((double)clock() * 1000000.0 / CLOCKS_PER_SEC); }
 
 bool TryInput() {
   fd_set set;

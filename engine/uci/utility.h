@@ -8,6 +8,8 @@ extern bool SEND_MUTED;
 void SEND(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Wall-clock time in microseconds.
 uint64 GetClock();
+// Processor time of the process in microseconds.
+uint64 ProcessorClock();
 // True when a line can be read from standard input without blocking.
 bool TryInput();
 // Writes the move in UCI notation into M and returns M ("NULL" for 0).

@@ -7,14 +7,14 @@
 
 #include "engine_setup.h"
 #include "eval/evaluation.h"
-#include "eval/material_value.h"
-#include "uci/options.h"
+#include "hash/eval_hash.h"
 #include "eval/pawn_eval.h"
 #include "hash/pawn_hash.h"
 #include "position.h"
 #include "board/set_position.h"
 #include "eval/static.h"
 #include "zobrist_keys.h"
+#include "eval/material_value.h"
 
 class EvalTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eval/evaluation.h"
+#include "uci/utility.h"
 #include "moves/quiet_checks.h"
 #include "search_fixture.h"
 

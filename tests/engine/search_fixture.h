@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "time/control.h"
 #include "search/search.h"
+#include "time/go_command.h"
 #include "board/set_position.h"
 #include "test_positions.h"
 

@@ -4,11 +4,12 @@
 #include <regex>
 #include <string>
 
-#include "time/control.h"
+#include "eval/evaluation.h"
+#include "search/root_state.h"
+#include "time/stop_check.h"
 #include "board/make_move.h"
 #include "search/node_steps.h"
 #include "uci/report.h"
-#include "search/search.h"
 #include "search_fixture.h"
 
 namespace {

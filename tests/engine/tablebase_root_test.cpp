@@ -10,7 +10,7 @@
 #include "common_tarnogen.h"
 #include "engine_setup.h"
 #include "board/make_move.h"
-#include "uci/options.h"
+#include "tablebase/tarno_settings.h"
 #include "board/set_position.h"
 
 namespace {

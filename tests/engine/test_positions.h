@@ -6,11 +6,9 @@
 
 #include "arrays.h"
 #include "engine_setup.h"
-#include "eval/evaluation.h"
+#include "uci/utility.h"
 #include "moves/history.h"
-#include "eval/material_value.h"
 #include "moves/move_gen.h"
-#include "uci/options.h"
 #include "eval/pawn_eval.h"
 #include "hash/pawn_hash.h"
 #include "board/set_position.h"
@@ -47,7 +45,8 @@ struct OwnedPosition {
 
 #include "board/make_move.h"
 #include "mobility.h"
-#include "uci/utility.h"
+#include "eval/material_value.h"
+#include "eval/evaluation.h"
 
 inline std::string MoveText(uint32 move) {
   char text[8];

@@ -5,12 +5,14 @@
 
 #include <string>
 
-#include "time/control.h"
-#include "uci/options.h"
-#include "uci/report.h"
-#include "search/search.h"
-#include "search_fixture.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "time/time_manager.h"
 #include "uci/utility.h"
+#include "uci/report.h"
+#include "search_fixture.h"
 
 namespace {
 

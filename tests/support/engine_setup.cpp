@@ -4,12 +4,9 @@
 #include <sstream>
 
 #include "arrays.h"
-#include "eval/evaluation.h"
 #include "moves/history.h"
 #include "board/make_move.h"
-#include "eval/material_value.h"
 #include "mobility.h"
-#include "uci/options.h"
 #include "smp/SMP.h"
 #include "moves/move_gen.h"
 #include "eval/pawn_eval.h"
@@ -19,6 +16,8 @@
 #include "eval/static.h"
 #include "zobrist_keys.h"
 #include "hash/Zobrist.h"
+#include "eval/material_value.h"
+#include "eval/evaluation.h"
 
 void EngineTablesOnce() {
   static bool done = false;

@@ -8,14 +8,14 @@
 
 #include "arrays.h"
 #include "eval/evaluation.h"
-#include "eval/material_value.h"
-#include "uci/options.h"
+#include "hash/eval_hash.h"
 #include "eval/pawn_eval.h"
 #include "hash/pawn_hash.h"
 #include "board/set_position.h"
 #include "uci/startup.h"
 #include "eval/static.h"
 #include "zobrist_keys.h"
+#include "eval/material_value.h"
 
 namespace {
 
