@@ -1,3 +1,7 @@
+// The transposition table (four-entry buckets of separate lower and upper
+// bounds) and the PV hash: every store and probe of the search. Both tables
+// are shared by all search threads without a lock; an entry whose key does
+// not match, torn or foreign, only misses.
 #include "hash/Zobrist.h"
 
 #include <cstdlib>
