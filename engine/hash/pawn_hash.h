@@ -1,4 +1,6 @@
-// The pawn hash: cached pawn-structure and king-shelter results.
+// The pawn hash: cached pawn-structure and king-shelter results. It is shared
+// by all search threads without a lock; an entry whose key does not match
+// only misses.
 #pragma once
 #include "bits.h"
 
