@@ -7,6 +7,9 @@
 # Usage: tools/disk_bench.sh [tarnogen binary] [work directory] [base ...]
 # Default bases: RNr (pawnless) and NNp (with a pawn), both five men.
 # The memory and disk builds of one base run one after the other.
+# DISK_BENCH_MEM=0 skips the memory build (and the comparison);
+# DISK_BENCH_VERIFY=1 adds --stats and a timed --verify of the disk build.
+# Example, a 6-men pawnless base: DISK_BENCH_MEM=0 DISK_BENCH_VERIFY=1 tools/disk_bench.sh build/bin/tarnogen /work/six RRrr
 set -euo pipefail
 BIN=$(readlink -f "${1:-build/bin/tarnogen}")
 DIR=${2:-$(mktemp -d /tmp/disk_bench.XXXXXX)}
@@ -72,14 +75,25 @@ for B in "${BASES[@]}"; do
   dependencies "$B"
   for mode in mem disk; do
     rm -rf "$DIR/$B.$mode"
+    [ "$mode" = mem ] && [ "${DISK_BENCH_MEM:-1}" = 0 ] && continue
     cp -r "$DIR/deps" "$DIR/$B.$mode"
   done
-  measure "$B --mem" "$DIR/$B.mem" --mem "$B"
+  if [ "${DISK_BENCH_MEM:-1}" != 0 ]; then
+    measure "$B --mem" "$DIR/$B.mem" --mem "$B"
+  fi
   measure "$B disk " "$DIR/$B.disk" "$B"
-  new=$(cd "$DIR/$B.mem/TarnoTotalBase" && ls -t */*COMP.* | head -4)
-  same=yes
-  for f in $new; do cmp -s "$DIR/$B.mem/TarnoTotalBase/$f" "$DIR/$B.disk/TarnoTotalBase/$f" || same=no; done
-  echo "$B: files $(echo $new | tr '\n' ' ')identical: $same"
+  new=$(cd "$DIR/$B.disk/TarnoTotalBase" && ls -t */*COMP.* | head -4)
+  echo "$B: new files $(cd "$DIR/$B.disk/TarnoTotalBase" && ls -l $new | awk '{printf "%s %s bytes; ", $9, $5}')"
+  if [ "${DISK_BENCH_MEM:-1}" != 0 ]; then
+    same=yes
+    for f in $new; do cmp -s "$DIR/$B.mem/TarnoTotalBase/$f" "$DIR/$B.disk/TarnoTotalBase/$f" || same=no; done
+    echo "$B: the same files from --mem and from disk: $same"
+  fi
+  if [ "${DISK_BENCH_VERIFY:-0}" = 1 ]; then
+    (cd "$DIR/$B.disk" && "$BIN" --stats "$B" | grep -v '^Adding\|^Reading\|^Directory\|^TotalBase')
+    (cd "$DIR/$B.disk" && /usr/bin/time -f "$B --verify: %e s wall, %M KB peak" "$BIN" --verify "$B" 2>&1 | grep -i 'verify')
+  fi
+  grep '^INIZ\|^Fine' "$DIR/$B.disk/log.txt" || true
   left=$(find "$DIR/$B.disk/TarnoTotalBase" -type f ! -name 'COMP.*' ! -name 'iCOMP.*' | wc -l)
   echo "$B: work files left after the disk build: $left"
 done
