@@ -324,16 +324,22 @@ void supp_42_iniz(TarnoTotalBase* T, uint64* supp_conto) {
   for (int p = 0; p < 42; p++) {
     NomeSupp(nome, sizeof(nome), T, p);
     parti[p] = std::fopen(nome, "wb");
-    if (!parti[p]) fallito("Cannot create %s\n", nome);
+    if (!parti[p]) lavoro_fatale("Cannot create %s: %s\n", nome, std::strerror(errno));
     supp_conto[p] = 0;
   }
-  std::fflush(T->Fsupp);
+  if (std::fflush(T->Fsupp) != 0) {
+    NomeSupp(nome, sizeof(nome), T, -1);
+    lavoro_fatale("Cannot write %s: %s\n", nome, std::strerror(errno));
+  }
   std::rewind(T->Fsupp);
   uint32 basso, alto;
   auto scrivi = [&](int p) {
     uint8 b[8];
     for (int i = 0; i < 4; i++) b[i] = (uint8)(basso >> (8 * i)), b[4 + i] = (uint8)(alto >> (8 * i));
-    if (std::fwrite(b, 1, 8, parti[p]) != 8) fallito("Cannot write the SUPP parts of %s\n", T->string);
+    if (std::fwrite(b, 1, 8, parti[p]) != 8) {
+      NomeSupp(nome, sizeof(nome), T, p);
+      lavoro_fatale("Cannot write %s: %s\n", nome, std::strerror(errno));
+    }
   };
   while (LeggiRecord(T->Fsupp, &basso, &alto)) {
     if (alto >= (1u << 25)) {
@@ -346,7 +352,10 @@ void supp_42_iniz(TarnoTotalBase* T, uint64* supp_conto) {
     }
   }
   for (int p = 0; p < 42; p++)
-    if (std::fclose(parti[p]) != 0) fallito("Cannot write the SUPP parts of %s\n", T->string);
+    if (std::fclose(parti[p]) != 0) {
+      NomeSupp(nome, sizeof(nome), T, p);
+      lavoro_fatale("Cannot write %s: %s\n", nome, std::strerror(errno));
+    }
   std::fclose(T->Fsupp);
   T->Fsupp = nullptr;
   NomeSupp(nome, sizeof(nome), T, -1);

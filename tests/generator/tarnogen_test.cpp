@@ -5,11 +5,51 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
+#include "TarnoTotalBase.h"
 #include "common_tarnogen.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Long names of a base and of its colour swap.
+std::vector<std::string> Lunghi(const std::string& corto) {
+  std::vector<std::string> out;
+  char A[8] = {}, B[8] = {};
+  std::snprintf(A, sizeof(A), "%s", corto.c_str());
+  int s = 0;
+  nome_canonico(A, &s);
+  NOME_INVERSO(A, B);
+  for (const char* n : {A, B}) {
+    std::string alti = "K", bassi = "K";
+    for (const char* c = n; *c; c++) (std::isupper((unsigned char)*c) ? alti : bassi) += (char)std::toupper(*c);
+    out.push_back(alti + bassi);
+  }
+  return out;
+}
+
+// The named bases built again on disk in a copy of the memory build's
+// directory without them: every file must come out the same byte for byte, and
+// no work file may be left.
+void UgualeSuDisco(const Cartella& mem, const std::vector<std::string>& nomi) {
+  Cartella d;
+  fs::copy(mem.path() + "/TarnoTotalBase", d.path() + "/TarnoTotalBase", fs::copy_options::recursive);
+  for (const std::string& n : nomi)
+    for (const std::string& l : Lunghi(n))
+      for (const char* men : {"3", "4"})
+        for (const char* p : {"/COMP.", "/iCOMP."}) fs::remove(d.path() + "/TarnoTotalBase/" + men + p + l);
+  ProcessResult r = Tarnogen(d.path(), nomi);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* men : {"3", "4"}) {
+    const std::string dir = std::string("/TarnoTotalBase/") + men;
+    EXPECT_TRUE(Contenuti(d.path() + dir) == Contenuti(mem.path() + dir)) << men << "-men files differ";
+  }
+}
 
 int LossMax(const std::map<int, long long>& m) { return m.empty() ? -1 : m.rbegin()->first; }
 
@@ -48,6 +88,7 @@ TEST(Tarnogen, ThreeMenBasesAreConsistentAndKQKHasItsValues) {
   // Only finished files stay behind.
   for (const std::string& f : c.files("TarnoTotalBase/3"))
     EXPECT_TRUE(f.rfind("COMP.", 0) == 0 || f.rfind("iCOMP.", 0) == 0) << f;
+  UgualeSuDisco(c, {"", "Q", "R", "B", "N", "P"});
 }
 
 struct Lunga {
@@ -71,28 +112,18 @@ INSTANTIATE_TEST_SUITE_P(Tarnogen, LongestLoss,
                          [](const auto& i) { return std::string(i.param.build); });
 
 // Every 4-men base in a few groups, each built with its dependencies in its own
-// directory and checked by --verify, then built again on disk in another
-// directory: every 3- and 4-men file must be the same byte for byte, with no
-// work file left (the groups run in parallel under ctest).
+// directory, checked by --verify and built again on disk (the groups run in
+// parallel under ctest).
 class FourMen : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(FourMen, BuiltWithDependenciesVerifiedAndTheSameOnDisk) {
-  Cartella c, d;
+  Cartella c;
   std::vector<std::string> args = {"--mem", "--recurse"};
   for (const std::string& n : GetParam()) args.push_back(n);
   ProcessResult r = Tarnogen(c.path(), args);
   ASSERT_EQ(r.status, 0) << r.out;
   for (const std::string& n : GetParam()) Verifica(c, n);
-  args.erase(args.begin());
-  r = Tarnogen(d.path(), args);
-  ASSERT_EQ(r.status, 0) << r.out;
-  for (const char* men : {"3", "4"}) {
-    const std::map<std::string, std::string> mem = Contenuti(c.path() + "/TarnoTotalBase/" + men);
-    const std::map<std::string, std::string> disco = Contenuti(d.path() + "/TarnoTotalBase/" + men);
-    EXPECT_FALSE(mem.empty());
-    for (const auto& [nome, byte] : disco) EXPECT_TRUE(mem.count(nome) && mem.at(nome) == byte) << men << "/" << nome;
-    EXPECT_EQ(mem.size(), disco.size()) << men;
-  }
+  UgualeSuDisco(c, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
