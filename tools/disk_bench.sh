@@ -41,7 +41,7 @@ dependencies() {
   local x y
   for x in $(depends_on "$1"); do
     for y in "$x" "$(echo "$x" | tr 'QRBNPqrbnp' 'qrbnpQRBNP')"; do
-      if (cd "$DIR/deps" && "$BIN" --noload-triple --stats "$y" | grep -q '^File not found'); then
+      if (cd "$DIR/deps" && "$BIN" --noload-triple --stats "$y" || true) | grep -q '^File not found'; then
         (cd "$DIR/deps" && "$BIN" --mem --recurse "$y" > /dev/null)
       fi
     done
@@ -66,7 +66,7 @@ measure() {  # label directory args...
   local pid=$!
   local peak
   peak=$(disk_peak "$dir/TarnoTotalBase" $pid)
-  wait $pid
+  wait $pid || { echo "$label: failed"; tail -3 "$dir/log.txt"; exit 1; }
   read -r secs kb < "$dir/time.txt"
   echo "$label: ${secs} s wall, $((kb / 1024)) MB peak resident, $((peak / 1024)) MB peak on disk"
 }
