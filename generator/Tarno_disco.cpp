@@ -417,7 +417,7 @@ void marco_fine() {
 
 // ---- Finishing ----
 
-void fine_disco(TarnoTotalBase* T) {
+bool fine_disco(TarnoTotalBase* T) {
   disco_togli(T, PERD);
   disco_togli(T, MARC);
   std::free(T->sbuf);
@@ -425,28 +425,31 @@ void fine_disco(TarnoTotalBase* T) {
   T->sbuf = (uint8*)std::malloc(T->PawnMult + BLOCCO_POSIZIONI);
   T->vbuf = (uint8*)std::malloc(T->PawnMult8 + 8192);
   if (!T->sbuf || !T->vbuf) lavoro_fatale("Not enough memory to finish %s\n", T->string);
-  ParteSupp supp(T);
-  ScritturaBase S(T);
-  if (!S.apri()) std::exit(1);
-  const uint64 fette = NumFette(T);
-  uint64 pendenti = 0;
-  for (uint64 j = 0; j < fette; j++) {
-    supp.fetta(j);
-    uint8* riga = T->sbuf + pendenti;
-    DISCO_FREAD1(T, j, riga);
-    DISCO_FREAD2(T, VITT, j, T->vbuf);
-    converti_fetta(T, j, riga, T->vbuf);
-    pendenti += T->PawnMult;
-    uint64 da = 0;
-    for (; pendenti - da >= BLOCCO_POSIZIONI; da += BLOCCO_POSIZIONI)
-      if (!S.blocco(T->sbuf + da, (int)BLOCCO_POSIZIONI)) std::exit(1);
-    std::memmove(T->sbuf, T->sbuf + da, pendenti - da);
-    pendenti -= da;
+  bool ok;
+  {
+    ParteSupp supp(T);
+    ScritturaBase S(T);
+    ok = S.apri();
+    const uint64 fette = NumFette(T);
+    uint64 pendenti = 0;
+    for (uint64 j = 0; ok && j < fette; j++) {
+      supp.fetta(j);
+      uint8* riga = T->sbuf + pendenti;
+      DISCO_FREAD1(T, j, riga);
+      DISCO_FREAD2(T, VITT, j, T->vbuf);
+      converti_fetta(T, j, riga, T->vbuf);
+      pendenti += T->PawnMult;
+      uint64 da = 0;
+      for (; ok && pendenti - da >= BLOCCO_POSIZIONI; da += BLOCCO_POSIZIONI)
+        ok = S.blocco(T->sbuf + da, (int)BLOCCO_POSIZIONI);
+      std::memmove(T->sbuf, T->sbuf + da, pendenti - da);
+      pendenti -= da;
+    }
+    if (ok && pendenti) ok = S.blocco(T->sbuf, (int)pendenti);
+    ok = ok && S.chiudi();
   }
-  if (pendenti && !S.blocco(T->sbuf, (int)pendenti)) std::exit(1);
-  supp.fine();
-  if (!S.chiudi()) std::exit(1);
   disco_togli(T, RIMA);
   disco_togli(T, VITT);
   disco_libera(T);
+  return ok;
 }

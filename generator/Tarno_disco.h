@@ -38,8 +38,9 @@ void marco_dopo_fetta(const sint16* fine_des);
 void marco_fine();
 
 // Finishing: value bytes slice by slice into the base's files (temporary names);
-// the work files are removed.
-void fine_disco(TarnoTotalBase* tb);
+// the work files are removed. False (after a message) when a file of the base
+// cannot be written.
+bool fine_disco(TarnoTotalBase* tb);
 
 // Destination slices held at once (work bytes and bit buffers): enough for the
 // slice order of a base with or without pawns.

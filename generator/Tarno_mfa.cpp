@@ -410,7 +410,11 @@ void ParteSupp::fetta(uint64 j) {
   std::remove(nome);
 }
 
+ParteSupp::~ParteSupp() { fine(); }
+
 void ParteSupp::fine() {
+  if (finito_) return;
+  finito_ = true;
   // Parts left over when the base has fewer slices than 42 parts cover.
   if (supp_)
     for (uint64 p = (NumFette(T_) + L_ - 1) / L_; p < 42; p++) {
@@ -443,7 +447,7 @@ void converti_fetta(const TarnoTotalBase* T, uint64 j, uint8* riga, const uint8*
   }
 }
 
-void fine_ttb_memoria(TarnoTotalBase* T) {
+bool fine_ttb_memoria(TarnoTotalBase* T) {
   ParteSupp supp(T);
   const uint64 fette = NumFette(T);
   for (uint64 j = 0; j < fette; j++) {
@@ -455,7 +459,8 @@ void fine_ttb_memoria(TarnoTotalBase* T) {
   std::free(T->VIT);
   std::free(T->PER);
   T->MAR = T->VIT = T->PER = nullptr;
-  if (!scrivi_base(T, T->data)) std::exit(1);
+  const bool scritto = scrivi_base(T, T->data);
   std::free(T->data);
   T->data = nullptr;
+  return scritto;
 }

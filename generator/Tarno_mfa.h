@@ -42,6 +42,7 @@ int supp_valore(uint64 slice, uint64 w);
 class ParteSupp {
  public:
   explicit ParteSupp(TarnoTotalBase* T);
+  ~ParteSupp();
   void fetta(uint64 j);
   void fine();
 
@@ -49,13 +50,14 @@ class ParteSupp {
   TarnoTotalBase* T_;
   uint64 L_;
   bool supp_;
+  bool finito_ = false;
   uint64 conto_[42] = {};
 };
 
 // Value bytes from the work data, then the base's files under temporary names
-// (pubblica_base moves them into place); ends the program with status 1 when a
-// file cannot be written.
-void fine_ttb_memoria(TarnoTotalBase* tb);
+// (pubblica_base moves them into place); releases the work data. False (after
+// a message) when a file cannot be written.
+bool fine_ttb_memoria(TarnoTotalBase* tb);
 // Value bytes of king slice j of base T in place: riga holds its work bytes,
 // vit its VIT bits.
 void converti_fetta(const TarnoTotalBase* T, uint64 j, uint8* riga, const uint8* vit);
