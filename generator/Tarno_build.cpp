@@ -178,14 +178,13 @@ bool TTBfare(const char* nome, int simm) {
   std::free(pila);
   std::free(P);
 
-  bool scritto;
-  if (disco) {
-    fine_una();
-    scritto = fine_disco(T1);
-    if (T2 != T1) scritto = fine_disco(T2) && scritto;
-  } else {
-    scritto = fine_ttb_memoria(T1);
-    if (T2 != T1) scritto = fine_ttb_memoria(T2) && scritto;
+  if (disco) fine_una();
+  bool scritto = disco ? fine_disco(T1) : fine_ttb_memoria(T1);
+  if (T2 != T1) {
+    if (scritto)
+      scritto = disco ? fine_disco(T2) : fine_ttb_memoria(T2);
+    else
+      rilascia_lavoro(T2);  // the pair has failed already: one message is enough
   }
   // Both bases are complete under temporary names: only now are they moved
   // into place. A pair that cannot be written leaves nothing behind.

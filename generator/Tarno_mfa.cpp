@@ -447,6 +447,19 @@ void converti_fetta(const TarnoTotalBase* T, uint64 j, uint8* riga, const uint8*
   }
 }
 
+void rilascia_lavoro(TarnoTotalBase* T) {
+  if (!T->MEMORIA) {
+    for (int k = 0; k < 4; k++) disco_togli(T, k);
+    disco_libera(T);
+  }
+  for (uint8** a : {&T->data, &T->MAR, &T->VIT, &T->PER}) {
+    std::free(*a);
+    *a = nullptr;
+  }
+  if (T->Fsupp) std::fclose(T->Fsupp);
+  T->Fsupp = nullptr;
+}
+
 bool fine_ttb_memoria(TarnoTotalBase* T) {
   ParteSupp supp(T);
   const uint64 fette = NumFette(T);

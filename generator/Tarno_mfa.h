@@ -58,6 +58,9 @@ class ParteSupp {
 // (pubblica_base moves them into place); releases the work data. False (after
 // a message) when a file cannot be written.
 bool fine_ttb_memoria(TarnoTotalBase* tb);
+// Releases the work data of a base that will not be finished (its work files
+// on disk are closed and removed).
+void rilascia_lavoro(TarnoTotalBase* tb);
 // Value bytes of king slice j of base T in place: riga holds its work bytes,
 // vit its VIT bits.
 void converti_fetta(const TarnoTotalBase* T, uint64 j, uint8* riga, const uint8* vit);

@@ -17,11 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Long names of a base and of its colour swap.
+// Long names of a base (short name, or KK) and of its colour swap.
 std::vector<std::string> Lunghi(const std::string& corto) {
   std::vector<std::string> out;
   char A[8] = {}, B[8] = {};
   std::snprintf(A, sizeof(A), "%s", corto.c_str());
+  if (A[0] == 'K') un_windows(A);
   int s = 0;
   nome_canonico(A, &s);
   NOME_INVERSO(A, B);
@@ -88,7 +89,7 @@ TEST(Tarnogen, ThreeMenBasesAreConsistentAndKQKHasItsValues) {
   // Only finished files stay behind.
   for (const std::string& f : c.files("TarnoTotalBase/3"))
     EXPECT_TRUE(f.rfind("COMP.", 0) == 0 || f.rfind("iCOMP.", 0) == 0) << f;
-  UgualeSuDisco(c, {"", "Q", "R", "B", "N", "P"});
+  UgualeSuDisco(c, {"KK", "Q", "R", "B", "N", "P"});
 }
 
 struct Lunga {
@@ -215,7 +216,7 @@ TEST_P(CommandLine, StatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Tarnogen, CommandLine,
     ::testing::Values(Riga{{"--help"}, 0, "Usage: tarnogen"}, Riga{{"Q", "--help"}, 0, "Usage: tarnogen"},
-                      Riga{{"Q"}, 1, "Needed dependency  unavailable"},
+                      Riga{{"Q"}, 1, "Needed dependency KK unavailable"},
                       Riga{{"--mem", "KQRBNKQRBNKQRBNK"}, 1, "Base name too long"},
                       Riga{{"--stats", "KQK"}, 1, "File not found KQK"},
                       Riga{{"--verify", "Q"}, 1, "File not found Q"},
