@@ -187,7 +187,7 @@ bool TTBfare(const char* nome, int simm) {
       rilascia_lavoro(T2);  // the pair has failed already: one message is enough
   }
   // Both bases are complete under temporary names: only now are they moved
-  // into place. A pair that cannot be written leaves nothing behind.
+  // into place. A pair that cannot be written leaves no partial file.
   scritto = scritto && pubblica_base(T1) && (T2 == T1 || pubblica_base(T2));
   if (!scritto) {
     rimuovi_lavoro(T1);
