@@ -111,14 +111,18 @@ void Leggi(TarnoTotalBase* T, int k, uint64 s, uint8* p, size_t n, uint64 o) {
   if (f && f->impronta[k][s] != Impronta(inizio, tutto)) Guasto(T, k, "read", "damaged slice");
 }
 
+bool Vuota(const uint8* A, uint64 n) {
+  for (uint64 i = 0; i < n; i++)
+    if (A[i]) return false;
+  return true;
+}
+
 void SegnaPieno(const TarnoTotalBase* T, int k, uint64 s, const uint8* A, uint64 n) {
   if (k != MARC && k != PERD) return;
-  Pieni* p = PieniDi(T);
-  if (!p) return;
-  bool pieno = false;
-  for (uint64 i = 0; i < n && !pieno; i++) pieno = A[i] != 0;
-  (k == MARC ? p->mar : p->per)[s] = pieno;
+  if (Pieni* p = PieniDi(T)) (k == MARC ? p->mar : p->per)[s] = !Vuota(A, n);
 }
+
+void SegnaVuota(const TarnoTotalBase* T, int k, uint64 s) { (k == MARC ? PieniDi(T)->mar : PieniDi(T)->per)[s] = 0; }
 
 void Pulisci() {
   for (const TarnoTotalBase* T : IN_CORSO)
@@ -202,6 +206,12 @@ void DISCO_FWRITE1(TarnoTotalBase* T, uint64 s, const uint8* A, Appunti& W) {
 
 void DISCO_FWRITE2(TarnoTotalBase* T, int k, uint64 s, const uint8* A, Appunti& W) {
   const uint64 pro = T->PawnMult8;
+  // An empty MARC or PERD slice is only marked: it is read back as zeros
+  // without touching the file.
+  if ((k == MARC || k == PERD) && PieniDi(T) && Vuota(A, pro)) {
+    SegnaVuota(T, k, s);
+    return;
+  }
   W.prepara(pro);
   const int lun = huffman2(A, W.uscita.data(), (int)pro);
   Scrivi(T, k, s, W.uscita.data(), (size_t)lun, s * pro);
