@@ -12,10 +12,10 @@
 
 #include "common_tarnogen.h"
 #include "engine_setup.h"
-#include "make_move.h"
+#include "board/make_move.h"
 #include "pipe_process.h"
-#include "set_position.h"
-#include "utility.h"
+#include "board/set_position.h"
+#include "uci/utility.h"
 
 namespace {
 

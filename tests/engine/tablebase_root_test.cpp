@@ -1,6 +1,7 @@
 // The engine answers a root position in a registered total base from the tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "TarnoTotalBase.h"
