@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Tarno_message.h"
 #include "arrays.h"
 #include "uci/bench.h"
 #include "eval/evaluation.h"
@@ -67,5 +68,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && !strcmp(argv[1], "perft")) return PerftMain(P, argc - 2, argv + 2);
+  // While the UCI loop runs, the tablebase lines are free text for the GUI.
+  TarnoMessagePrefix("info string ");
   for (;;) Input(P);
 }
