@@ -37,8 +37,8 @@ import threading
 import time
 
 # How far past a node limit a search may run: the limit is looked at every
-# 4096 moves of White.
-NODE_SLACK = 3 * 4096
+# 4096 moves of White, and Black may make many moves between two of those.
+NODE_SLACK = 8 * 4096
 
 
 class Engine:

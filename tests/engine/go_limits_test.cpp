@@ -12,8 +12,9 @@ namespace {
 
 constexpr double PROMPT = 20.0;
 // Nodes are counted where the clock is looked at: every 4096 moves of White
-// on the controlling thread, so a search may run this far past its limit.
-constexpr long long NODE_SLACK = 3 * 4096;
+// on the controlling thread (Black may make many more in between), so a
+// search may run this far past its limit.
+constexpr long long NODE_SLACK = 8 * 4096;
 
 struct Answer {
   std::string best;        // the bestmove line
