@@ -83,7 +83,8 @@ TEST(Uci, SetOptionEchoesAndClamps) {
       {"setoption name TranspositionalTabularSizing value 1", {"info string Optional TranspositionalTabularSizing 1"}},
       {"setoption name PawnsHash value 3", {"info string Optional PawnsZobrist 2"}},
       {"setoption name PawnsHash value 5000", {"info string Optional PawnsZobrist 1024"}},
-      {"setoption name TitanicCPUsSizings (Capitalist!) value 9", {"info string Optional TitanicCPUsSizings (Capitalist!) 4"}},
+      {"setoption name TitanicCPUsSizings (Capitalist!) value 9",
+       {"info string Optional TitanicCPUsSizings (Capitalist!) 4"}},
       {"setoption name TitanicCPUsSizings value 0", {"info string Optional TitanicCPUsSizings (Capitalist!) 1"}},
       {"setoption name TitanicMode value true", {}},
       {"setoption name MultiPV value 0", {"info string Optional MultiPV 1"}},
@@ -225,7 +226,8 @@ namespace {
 // move; an infinite one, or one without any limit, stops as on `stop`; then
 // the engine ends as on `quit`.
 TEST(Uci, EndOfInputDuringASearch) {
-  for (const char* go : {"go depth 4", "go infinite", "go movetime 200", "go", "go depth"}) {
+  for (const char* go :
+       {"go depth 4", "go infinite", "go movetime 200", "go", "go depth", "go nodes 50000", "go mate 3"}) {
     ProcessResult r = RunProgram(VELBRIN_BIN, {}, std::string("position startpos\n") + go + "\n");
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_FALSE(lines.empty()) << go;
