@@ -144,6 +144,10 @@ def insufficient(board):
 
 def probe(e, referee, moves, nodes, mate):
     """A fixed-node search and a mate search in between; a failure text, or None."""
+    state = referee.state(moves)
+    if state is None:
+        return "the referee refused the game"
+    can_move = state[1]
     for go, limit in (("go nodes %d" % nodes, nodes), ("go mate %d nodes %d" % (mate, 5 * nodes), 5 * nodes)):
         e.send(position(moves))
         e.send(go)
@@ -152,6 +156,11 @@ def probe(e, referee, moves, nodes, mate):
         if best is None:
             return "no bestmove to " + go
         move = best.split()[1]
+        if not can_move:
+            # Mate or stalemate on the board: the only right answer is none.
+            if move != "NULL":
+                return "%s answered %s without a legal move" % (go, best)
+            continue
         if move == "NULL" or not referee.legal(moves + [move]):
             return "%s answered %s" % (go, best)
         reports = [l for l in seen if l.startswith("info multipv 1 ")]
