@@ -15,6 +15,9 @@ struct Forma {
   const char* perche;
 };
 
+// Names the case in test listings (the default shows the pointer's bytes).
+void PrintTo(const Forma& f, std::ostream* o) { *o << f.PawnMult << " positions, " << f.perche; }
+
 class SliceFiles : public ::testing::TestWithParam<Forma> {};
 
 TEST_P(SliceFiles, ComeBackUnchangedRawOrCoded) {

@@ -19,17 +19,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const BASE = "Rn";  // KRKN and KNKR: two bases, a few iterations each
+// KRK and KKR: a pair of two bases, sixteen win passes in the first loop, small
+// enough to be built many times over.
+const char* const BASE = "R";
+const char* const DIR = "/TarnoTotalBase/3";
+bool DellaCoppia(const std::string& f) {
+  const size_t n = f.size();
+  return n > 4 && (f.compare(n - 4, 4, ".KRK") == 0 || f.compare(n - 4, 4, ".KKR") == 0);
+}
 
-// The 3-men bases Rn depends on, and Rn itself built with --mem.
+// The bare kings R depends on, and R itself built with --mem.
 class DiskMode : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     rif_ = new Cartella;
     ProcessResult r = Tarnogen(rif_->path(), {"--mem", "--recurse", BASE});
     ASSERT_EQ(r.status, 0) << r.out;
-    atteso_ = new std::map<std::string, std::string>(Contenuti(rif_->path() + "/TarnoTotalBase/4"));
-    ASSERT_EQ(atteso_->size(), 4u);
+    atteso_ = new std::map<std::string, std::string>(Contenuti(rif_->path() + DIR));
+    ASSERT_EQ(atteso_->size(), 6u);  // the pair and the bare kings
   }
   static void TearDownTestSuite() {
     delete rif_;
@@ -37,12 +44,11 @@ class DiskMode : public ::testing::Test {
   }
   // A directory holding only the dependencies.
   static void Dipendenze(const Cartella& c) {
-    fs::create_directories(c.path() + "/TarnoTotalBase");
-    fs::copy(rif_->path() + "/TarnoTotalBase/3", c.path() + "/TarnoTotalBase/3", fs::copy_options::recursive);
+    fs::create_directories(c.path() + DIR);
+    for (const auto& [nome, byte] : *atteso_)
+      if (!DellaCoppia(nome)) fs::copy_file(rif_->path() + DIR + "/" + nome, c.path() + DIR + "/" + nome);
   }
-  static std::map<std::string, std::string> Quattro(const Cartella& c) {
-    return Contenuti(c.path() + "/TarnoTotalBase/4");
-  }
+  static std::map<std::string, std::string> Quattro(const Cartella& c) { return Contenuti(c.path() + DIR); }
   // Every index file present has its data file and both are the finished ones.
   static void NienteDiIncompleto(const Cartella& c, const std::string& quando) {
     std::map<std::string, std::string> f = Quattro(c);
@@ -66,11 +72,12 @@ class DiskMode : public ::testing::Test {
     std::vector<std::string> righe = Lines(r.out);
     ASSERT_FALSE(righe.empty());
     const std::string& ultima = righe.back();
-    EXPECT_EQ(ultima.rfind(inizio + "TarnoTotalBase/4/", 0), 0u) << quando << "\n" << r.out;
+    EXPECT_EQ(ultima.rfind(inizio + "TarnoTotalBase/3/", 0), 0u) << quando << "\n" << r.out;
     int messaggi = 0;
     for (const std::string& l : righe) messaggi += l.rfind("Cannot ", 0) == 0;
     EXPECT_EQ(messaggi, 1) << quando << "\n" << r.out;
-    EXPECT_TRUE(Quattro(c).empty()) << quando << ": files left after the failure";
+    for (const auto& [nome, byte] : Quattro(c))
+      EXPECT_TRUE(!DellaCoppia(nome) && atteso_->count(nome)) << quando << ": " << nome << " left after the failure";
   }
 
   static Cartella* rif_;
@@ -100,13 +107,14 @@ TEST_F(DiskMode, KilledAtAnyPointLeavesNothingRegisteredAndARerunStartsClean) {
     int attesa_ms;  // after the line
   };
   // Points by output line (set-up, iterations of both loops, the last
-  // iteration before finishing) and by time into the run.
+  // iteration, a few milliseconds into finishing) and by time into the run.
   std::vector<Punto> punti = {
       {"first set-up", Riga("INIZ ", 1), 0},       {"second set-up", Riga("INIZ ", 2), 0},
       {"first loss pass", Riga("NON RIMA", 1), 0}, {"win passes", Riga("MARCO", 4), 0},
-      {"last win pass", Riga("MARCO 0", 2), 0},    {"finishing", Riga("MARCO 0", 2), 30},
+      {"later win passes", Riga("MARCO", 10), 0},  {"last win pass", Riga("MARCO 0", 2), 0},
+      {"finishing", Riga("MARCO 0", 2), 1},        {"finishing", Riga("MARCO 0", 2), 3},
   };
-  for (int ms : {150, 600}) punti.push_back({"timed", Riga("Adding", 1), ms});
+  for (int ms : {5, 30}) punti.push_back({"timed", Riga("Adding", 1), ms});
   for (const Punto& p : punti) {
     const std::string quando = std::string(p.nome) + " +" + std::to_string(p.attesa_ms) + "ms";
     Cartella c;
@@ -144,7 +152,7 @@ TEST_F(DiskMode, WorkFilesCutShortAreReported) {
   Dipendenze(c);
   ProcessResult r = TarnogenFinoA(c.path(), {BASE}, Riga("MARCO", 2), [&](pid_t pid) {
     FermaE(pid, [&] {
-      for (const auto& e : fs::directory_iterator(c.path() + "/TarnoTotalBase/4"))
+      for (const auto& e : fs::directory_iterator(c.path() + DIR))
         for (const char* p : {"RIMA.", "VITT.", "PERD.", "MARC."})
           if (e.path().filename().string().rfind(p, 0) == 0) fs::resize_file(e.path(), 0);
     });
