@@ -3,6 +3,7 @@
 # (in memory), then the base is built once with --mem and once on disk in two
 # copies of that directory, with wall time, peak resident memory and the
 # largest disk use of the disk build; the files of both builds are compared.
+# CPU time is given beside wall time, as the machine may be shared.
 #
 # Usage: tools/disk_bench.sh [tarnogen binary] [work directory] [base ...]
 # Default bases: RNr (pawnless) and NNp (with a pawn), both five men.
@@ -62,13 +63,13 @@ disk_peak() {
 measure() {  # label directory args...
   local label=$1 dir=$2
   shift 2
-  (cd "$dir" && /usr/bin/time -f "%e %M" -o "$dir/time.txt" "$BIN" "$@" > "$dir/log.txt") &
+  (cd "$dir" && /usr/bin/time -f "%e %U %S %M" -o "$dir/time.txt" "$BIN" "$@" > "$dir/log.txt") &
   local pid=$!
   local peak
   peak=$(disk_peak "$dir/TarnoTotalBase" $pid)
   wait $pid || { echo "$label: failed"; tail -3 "$dir/log.txt"; exit 1; }
-  read -r secs kb < "$dir/time.txt"
-  echo "$label: ${secs} s wall, $((kb / 1024)) MB peak resident, $((peak / 1024)) MB peak on disk"
+  read -r secs user sys kb < "$dir/time.txt"
+  echo "$label: ${secs} s wall, ${user} s user + ${sys} s system, $((kb / 1024)) MB peak resident, $((peak / 1024)) MB peak on disk"
 }
 
 for B in "${BASES[@]}"; do
