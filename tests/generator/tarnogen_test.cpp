@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +113,15 @@ INSTANTIATE_TEST_SUITE_P(Tarnogen, LongestLoss,
                                            Lunga{"BN", "KKBN", 33}),
                          [](const auto& i) { return std::string(i.param.build); });
 
+// The bases built again on disk in a sanitizer build, where a disk build is
+// several times slower: a pawnless pair, a pair of a piece against a pawn and
+// two pawns of one side. The optimised build does every 4-men base.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const std::vector<std::string> SU_DISCO = {"Rn", "Np", "PP"};
+#else
+const std::vector<std::string> SU_DISCO;  // all
+#endif
+
 // Every 4-men base in a few groups, each built with its dependencies in its own
 // directory, checked by --verify and built again on disk (the groups run in
 // parallel under ctest).
@@ -124,7 +134,10 @@ TEST_P(FourMen, BuiltWithDependenciesVerifiedAndTheSameOnDisk) {
   ProcessResult r = Tarnogen(c.path(), args);
   ASSERT_EQ(r.status, 0) << r.out;
   for (const std::string& n : GetParam()) Verifica(c, n);
-  UgualeSuDisco(c, GetParam());
+  std::vector<std::string> disco;
+  for (const std::string& n : GetParam())
+    if (SU_DISCO.empty() || std::count(SU_DISCO.begin(), SU_DISCO.end(), n)) disco.push_back(n);
+  if (!disco.empty()) UgualeSuDisco(c, disco);
 }
 
 INSTANTIATE_TEST_SUITE_P(
