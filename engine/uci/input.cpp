@@ -309,7 +309,7 @@ void SetOption(typePOS* POSITION, char* N) {
     done();
   }
   if (Prefix(N, "TarnoTotalBaseCacheSize") && (v = ValueText(N))) {
-    TotalBaseCacheOption((uint64)NumberIn(v, INT64_MIN, INT64_MAX));
+    TotalBaseCacheOption((uint64)NumberIn(v, 1, 1024));
     done();
   }
   static const CheckRow lastChecks[] = {{"AlwaysAnalyze", &ALWAYS_ANALYZE, "Optional AlwaysAnalyze %s\n"},
