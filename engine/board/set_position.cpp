@@ -146,7 +146,11 @@ char* ReadFEN(typePOS* POSITION, char* I) {
   s = NextWord(s, word, sizeof word);
   long rev = strtol(word, nullptr, 10);
   D->reversible = (uint8)(rev < 0 ? 0 : rev > 255 ? 255 : rev);
-  s = NextWord(s, word, sizeof word);  // move number: read and ignored
+  s = NextWord(s, word, sizeof word);
+  // The full-move number; text that is no number, and numbers below 1, count as 1.
+  long number = strtol(word, nullptr, 10);
+  number = number < 1 ? 1 : number > MAX_FULL_MOVE ? MAX_FULL_MOVE : number;
+  POSITION->RootGamePly = 2 * (number - 1) + (POSITION->wtm ? 0 : 1);
 
   InitBitboards(POSITION);
   return (char*)s;
@@ -336,7 +340,7 @@ char* EmitFen(typePOS* POSITION, char* ARR) {
   } else {
     *o++ = '-';
   }
-  o += sprintf(o, " %d 0", D->reversible);
+  o += sprintf(o, " %d %lld", D->reversible, (long long)(GamePly(POSITION) / 2 + 1));
   return ARR;
 }
 
@@ -346,6 +350,7 @@ void NewGame(typePOS* POSITION, bool full) {
   POSITION->wtm = 1;
   POSITION->height = 0;
   POSITION->DYN = POSITION->DYN_ROOT + 1;
+  POSITION->RootGamePly = -1;
   POSITION->DYN->oo = 15;
   POSITION->DYN->ep = 0;
   POSITION->DYN->reversible = 0;
