@@ -161,6 +161,9 @@ char* BestMoveText(typePOS* POSITION, char* line) {
     else ponder = 0;
     Undo(P, best);
   }
-  snprintf(line, BESTMOVE_TEXT_SIZE, "bestmove %s ponder %s\n", Notate(best, M1), Notate(ponder, M2));
+  // Without a ponder move (the best move ends the game, or nothing answers it)
+  // the line names the best move alone: a GUI sends a ponder move back.
+  if (ponder) snprintf(line, BESTMOVE_TEXT_SIZE, "bestmove %s ponder %s\n", Notate(best, M1), Notate(ponder, M2));
+  else snprintf(line, BESTMOVE_TEXT_SIZE, "bestmove %s\n", Notate(best, M1));
   return line;
 }
