@@ -75,6 +75,9 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
   if (!MULTI_PV_ROOT) MPV[0] = {ROOT_BEST_MOVE, Value};
 
   if (!MPV[0].move) {
+    // A MultiPV iteration stopped before its first line: the lines of the
+    // iteration before stand, and a best move from them is played.
+    if (MULTI_PV_ROOT && ROOT_BEST_MOVE) return;
     // No move to show (no legal move, or stopped before the first): the score alone.
     SEND("info multipv 1 time %lld nodes %lld nps %lld score %s depth %d\n", (long long)time, (long long)nodes,
          (long long)nps, cp_mate(Value, STRING2), ROOT_DEPTH / 2);

@@ -87,6 +87,30 @@ TEST(UciSearch, LimitsAndTheNullAnswer) {
   }
 }
 
+// A stopped MultiPV analysis ends with lines that carry their moves: a score
+// without a PV goes only before "bestmove NULL". Stops land at different points
+// of an iteration, often right after a new one has begun.
+TEST(UciSearch, StoppedMultiPVEndsWithCompleteLines) {
+  EngineProcess e;
+  e.Send("setoption name MultiPV value 3");
+  const int delaysMs[] = {800, 1100, 1400, 1700, 2000, 2300};
+  for (int delay : delaysMs) {
+    SCOPED_TRACE(delay);
+    e.Send("position startpos moves d2d4 g8f6 c2c4 e7e6");
+    e.Send("go infinite");
+    usleep(delay * 1000);
+    e.Send("stop");
+    std::vector<std::string> seen;
+    const std::string best = e.WaitFor("bestmove", PROMPT, &seen);
+    ASSERT_NE(best, "");
+    ASSERT_NE(best, "bestmove NULL");
+    for (const std::string& l : seen)
+      if (l.rfind("info multipv", 0) == 0) {
+        EXPECT_NE(l.find(" pv "), std::string::npos) << l;
+      }
+  }
+}
+
 // A GUI that ponders sends the ponder move back: "position ... moves X Y". So
 // the engine names a ponder move only when there is one to play (none after a
 // move that mates, stalemates or reaches the fifty-move draw) and never NULL.
