@@ -109,6 +109,9 @@ namespace {
 // (its bestmove goes out first) and runs after it.
 char DEFERRED_GO[INPUT_BUFFER_SIZE];
 bool GO_DEFERRED = false;
+// A `ucinewgame` that stopped a running search: the new game starts once that
+// search has printed its bestmove.
+bool NEW_GAME_DEFERRED = false;
 
 void RunGo(typePOS* POSITION, const char* I) {
   if (SEARCH_WAITING) {
@@ -122,6 +125,10 @@ void RunGo(typePOS* POSITION, const char* I) {
   for (;;) {
     InitSearch(POSITION, line);
     if (BOARD_IS_OK) Search(POSITION);
+    if (NEW_GAME_DEFERRED) {
+      NEW_GAME_DEFERRED = false;
+      NewGame(POSITION, true);
+    }
     if (!GO_DEFERRED) return;
     GO_DEFERRED = false;
     strcpy(line, DEFERRED_GO);
@@ -145,6 +152,8 @@ void ParseInput(typePOS* POSITION, char* I) {
     return;
   }
   if (!strcmp(I, "ucinewgame")) {
+    // During a search the halt leaves the dispatcher; the game starts after it.
+    if (JUMP_IS_SET) NEW_GAME_DEFERRED = true;
     HaltSearch(0);
     NewGame(POSITION, true);
     return;
