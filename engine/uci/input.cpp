@@ -28,20 +28,15 @@ char STRING1[4096];
 static const char ENGINE_NAME[] = "Velbrin-Beta";
 static const char ENGINE_VERSION[] = "424242-Beta";
 
-// End of input: an idle engine ends as on `quit`. A search with limits runs
-// to its end and reports; an infinite or ponder search, or one without any
-// limit, stops as on `stop`; the next read then ends the program.
+// End of input: an idle engine ends as on `quit`. A running search, or one
+// waiting for `stop`, stops as on `stop` and prints its bestmove; the next
+// read then ends the program. Nobody is left to send `stop` or `ponderhit`.
 static void InputEnded() {
-  if (!JUMP_IS_SET && !DO_INFINITE && !DO_PONDER) exit(0);
-  if (INPUT_ENDED && !JUMP_IS_SET) exit(0);
+  if (INPUT_ENDED || (!JUMP_IS_SET && !SEARCH_WAITING)) exit(0);
   INPUT_ENDED = true;
   POLL_INPUT = false;
-  // A search that only a `stop` would end (infinite, ponder, or no limit at all).
-  const bool unbounded = ANALYSING && DEPTH == 255 && ABSOLUTE_TIME == NO_TIME_LIMIT;
-  if (DO_INFINITE || DO_PONDER || (JUMP_IS_SET && unbounded)) {
-    DO_INFINITE = DO_PONDER = false;
-    HaltSearch(0);
-  }
+  DO_INFINITE = DO_PONDER = false;
+  HaltSearch(0);
 }
 
 void Input(typePOS* POSITION) {

@@ -255,16 +255,21 @@ TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
 
 namespace {
 
-// Input that ends during a search: a search with limits still reports its
-// move; an infinite one, or one without any limit, stops as on `stop`; then
-// the engine ends as on `quit`.
+// Input that ends during a search stops it as `stop` does, whatever its
+// limits: the bestmove follows and the engine ends as on `quit`.
 TEST(Uci, EndOfInputDuringASearch) {
-  for (const char* go : {"go depth 4", "go infinite", "go movetime 200", "go", "go depth"}) {
-    ProcessResult r = RunProgram(VELBRIN_BIN, {}, std::string("position startpos\n") + go + "\n");
-    std::vector<std::string> lines = Lines(r.out);
-    ASSERT_FALSE(lines.empty()) << go;
-    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << go;
-    EXPECT_EQ(r.status, 0) << go;
+  const char* const gos[] = {"go depth 4",  "go infinite", "go movetime 200", "go", "go depth",
+                             "go ponder",   "go wtime 999999999999999999 btime 500",
+                             "go wtime 600000 btime 600000 movestogo 1"};
+  for (const char* go : gos) {
+    SCOPED_TRACE(go);
+    EngineProcess e;
+    e.Send("position startpos");
+    e.Send(go);
+    e.CloseInput();
+    // Hang guard only: a search left running would take years here.
+    EXPECT_NE(e.WaitFor("bestmove ", 60), "");
+    EXPECT_EQ(e.WaitExit(60), 0);
   }
 }
 
