@@ -28,6 +28,13 @@ void SetSoftLimits(sint64 desired, sint64 easy, sint64 ordinary) {
   ORDINARY_TIME = ordinary;
 }
 
+// The hard limit never reaches into the reserve that the report and the
+// bestmove need after it: half the clock, at most CLOCK_RESERVE.
+sint64 WithinClock(sint64 absolute, sint64 TIME) {
+  const sint64 reserve = TIME / 2 < CLOCK_RESERVE ? TIME / 2 : CLOCK_RESERVE;
+  return absolute < TIME - reserve ? absolute : TIME - reserve;
+}
+
 }  // namespace
 
 void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
@@ -45,7 +52,8 @@ void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
   }
   if (desired > absolute) desired = absolute;
   if (desired < 1000) desired = 1000;
-  ABSOLUTE_TIME = absolute;
+  ABSOLUTE_TIME = WithinClock(absolute, TIME);
+  if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * desired / 4);
 }
 
@@ -101,7 +109,8 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
     }
   }
   if (desired < 5000) desired = 5000;
-  ABSOLUTE_TIME = absolute;
+  ABSOLUTE_TIME = WithinClock(absolute, TIME);
+  if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * (desired / 4));
 }
 
@@ -110,5 +119,6 @@ void ponderhit() {
   PONDER_HIT = true;
   DO_PONDER = false;
   NEW_PONDERHIT = true;
+  SetCheckInterval(ABSOLUTE_TIME);  // the hard limit now counts from here
   ABSOLUTE_TIME += (sint64)(GetClock() - START_CLOCK);
 }

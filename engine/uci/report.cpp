@@ -161,10 +161,16 @@ char* BestMoveText(typePOS* POSITION, char* line) {
         break;
       }
     if (!ponder) {
+      // Searched for while the clock allows: each depth only if it can end
+      // before the hard limit, guessed at four times the depth before it.
       const bool check = P->wtm ? P->DYN->wKcheck != 0 : P->DYN->bKcheck != 0;
-      for (int d = 2; d <= 10; d += 2) {
+      P->DYN[1].move = 0;
+      sint64 last = 0;
+      for (int d = 2; d <= 10 && TimeLeft(4 * last); d += 2) {
+        const uint64 begin = GetClock();
         if (P->wtm) PVNodeWhite(P, -32750, 32750, d, check);
         else PVNodeBlack(P, -32750, 32750, d, check);
+        last = (sint64)(GetClock() - begin);
       }
       ponder = P->DYN[1].move;
     }
