@@ -35,6 +35,17 @@ sint64 WithinClock(sint64 absolute, sint64 TIME) {
   return absolute < TIME - reserve ? absolute : TIME - reserve;
 }
 
+// Sudden death without increment on a clock under a second: every move costs
+// something on top of its search and nothing comes back, so the hard limit
+// shrinks with the square of the clock (a quarter at one second), down to a
+// 32nd of the clock, below the managers' smallest limits where need be.
+sint64 ShortClock(sint64 absolute, sint64 TIME, sint64 INCREMENT, int mtg) {
+  if (mtg > 0 || INCREMENT > 0 || TIME >= 1000000) return absolute;
+  const sint64 square = TIME * TIME / 4000000, share = TIME / 32;
+  const sint64 cap = square > share ? square : share;
+  return absolute < cap ? absolute : cap;
+}
+
 }  // namespace
 
 void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
@@ -52,7 +63,7 @@ void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
   }
   if (desired > absolute) desired = absolute;
   if (desired < 1000) desired = 1000;
-  ABSOLUTE_TIME = WithinClock(absolute, TIME);
+  ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
   if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * desired / 4);
 }
@@ -109,7 +120,7 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
     }
   }
   if (desired < 5000) desired = 5000;
-  ABSOLUTE_TIME = WithinClock(absolute, TIME);
+  ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
   if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * (desired / 4));
 }

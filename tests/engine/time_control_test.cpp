@@ -75,11 +75,17 @@ TEST_F(TimeControlTest, DefaultManager) {
       // At most 25 moves count.
       {"go wtime 60000 btime 60000 movestogo 40", nullptr, 0, {14463917, 2400000, 600000, 1800000, false}},
       {"go wtime 1000 btime 1000 winc 50 binc 50", nullptr, 0, {240000, 71818, 17954, 53863, false}},
-      // The plan never reaches into the reserve: half the clock, at most 5 ms.
-      // The smallest limits of 1 ms fit into a clock of 2 ms; an empty or
-      // negative clock leaves none (the first move found is played).
-      {"go wtime 3 btime 3", nullptr, 0, {1000, 1000, 250, 750, false}},
-      {"go wtime 1 btime 1", nullptr, 0, {500, 500, 125, 375, false}},
+      // Sudden death under a second: the hard limit shrinks with the square
+      // of the clock, down to a 32nd of it, below the smallest limit of 1 ms;
+      // with an increment the limits stay.
+      {"go wtime 200 btime 200", nullptr, 0, {10000, 3636, 909, 2727, false}},
+      {"go wtime 200 btime 200 winc 1 binc 1", nullptr, 0, {40000, 4636, 1159, 3477, false}},
+      {"go wtime 3 btime 3", nullptr, 0, {93, 93, 23, 69, false}},
+      {"go wtime 31 btime 31", nullptr, 0, {968, 968, 242, 726, false}},
+      {"go wtime 3 btime 3 winc 10 binc 10", nullptr, 0, {1000, 1000, 250, 750, false}},
+      // The plan never reaches into the reserve: half the clock, at most 5 ms;
+      // an empty or negative clock leaves none (the first move found is played).
+      {"go wtime 1 btime 1 winc 10 binc 10", nullptr, 0, {500, 500, 125, 375, false}},
       {"go wtime 20 btime 20 movestogo 1", nullptr, 0, {15000, 15000, 3750, 11250, false}},
       {"go wtime -500 btime -500", nullptr, 0, {0, 0, 0, 0, false}},
       {"go wtime 50 btime 50", nullptr, 100, {0, 0, 0, 0, false}},
@@ -175,8 +181,11 @@ TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
       {"go wtime 15000 btime 15000", false, false, {2120168, 290000, 72500, 217500, false}},
       // Less than a second or two left.
       {"go wtime 500 btime 500", true, false, {10000, 5000, 1250, 3750, false}},
-      // Not beyond the clock less its reserve.
-      {"go wtime 8 btime 8", true, false, {4000, 4000, 1000, 3000, false}},
+      // Not beyond the clock less its reserve; in sudden death at most a
+      // 32nd of a short clock, and under a second the square rule.
+      {"go wtime 150 btime 150", true, false, {5625, 5000, 1250, 3750, false}},
+      {"go wtime 8 btime 8 winc 1 binc 1", true, false, {4000, 4000, 1000, 3000, false}},
+      {"go wtime 8 btime 8", true, false, {250, 250, 62, 186, false}},
       {"go wtime 800 btime 800", true, false, {36000, 9000, 2250, 6750, false}},
       {"go wtime 1500 btime 1500", true, false, {135000, 27000, 6750, 20250, false}},
       // An increment at least a twentieth of the clock.
