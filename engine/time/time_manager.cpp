@@ -38,10 +38,10 @@ sint64 WithinClock(sint64 absolute, sint64 TIME) {
 // Sudden death without increment on a clock under a second: every move costs
 // something on top of its search and nothing comes back, so the hard limit
 // shrinks with the square of the clock (a quarter at one second), down to a
-// 32nd of the clock, below the managers' smallest limits where need be.
+// 64th of the clock, below the managers' smallest limits where need be.
 sint64 ShortClock(sint64 absolute, sint64 TIME, sint64 INCREMENT, int mtg) {
   if (mtg > 0 || INCREMENT > 0 || TIME >= 1000000) return absolute;
-  const sint64 square = TIME * TIME / 4000000, share = TIME / 32;
+  const sint64 square = TIME * TIME / 4000000, share = TIME / 64;
   const sint64 cap = square > share ? square : share;
   return absolute < cap ? absolute : cap;
 }

@@ -76,12 +76,12 @@ TEST_F(TimeControlTest, DefaultManager) {
       {"go wtime 60000 btime 60000 movestogo 40", nullptr, 0, {14463917, 2400000, 600000, 1800000, false}},
       {"go wtime 1000 btime 1000 winc 50 binc 50", nullptr, 0, {240000, 71818, 17954, 53863, false}},
       // Sudden death under a second: the hard limit shrinks with the square
-      // of the clock, down to a 32nd of it, below the smallest limit of 1 ms;
+      // of the clock, down to a 64th of it, below the smallest limit of 1 ms;
       // with an increment the limits stay.
       {"go wtime 200 btime 200", nullptr, 0, {10000, 3636, 909, 2727, false}},
       {"go wtime 200 btime 200 winc 1 binc 1", nullptr, 0, {40000, 4636, 1159, 3477, false}},
-      {"go wtime 3 btime 3", nullptr, 0, {93, 93, 23, 69, false}},
-      {"go wtime 31 btime 31", nullptr, 0, {968, 968, 242, 726, false}},
+      {"go wtime 3 btime 3", nullptr, 0, {46, 46, 11, 34, false}},
+      {"go wtime 31 btime 31", nullptr, 0, {484, 484, 121, 363, false}},
       {"go wtime 3 btime 3 winc 10 binc 10", nullptr, 0, {1000, 1000, 250, 750, false}},
       // The plan never reaches into the reserve: half the clock, at most 5 ms;
       // an empty or negative clock leaves none (the first move found is played).
@@ -182,10 +182,10 @@ TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
       // Less than a second or two left.
       {"go wtime 500 btime 500", true, false, {10000, 5000, 1250, 3750, false}},
       // Not beyond the clock less its reserve; in sudden death at most a
-      // 32nd of a short clock, and under a second the square rule.
+      // 64th of a short clock, and under a second the square rule.
       {"go wtime 150 btime 150", true, false, {5625, 5000, 1250, 3750, false}},
       {"go wtime 8 btime 8 winc 1 binc 1", true, false, {4000, 4000, 1000, 3000, false}},
-      {"go wtime 8 btime 8", true, false, {250, 250, 62, 186, false}},
+      {"go wtime 8 btime 8", true, false, {125, 125, 31, 93, false}},
       {"go wtime 800 btime 800", true, false, {36000, 9000, 2250, 6750, false}},
       {"go wtime 1500 btime 1500", true, false, {135000, 27000, 6750, 20250, false}},
       // An increment at least a twentieth of the clock.

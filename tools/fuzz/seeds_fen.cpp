@@ -1,11 +1,9 @@
 // Writes the seed corpus of fuzz_fen into the directory given as argument:
 // FENs with castling, en passant, promotions to come, short forms and odd
 // counters.
-#include <cstdio>
-#include <string>
+#include "seed_files.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
   const char* const fens[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -17,13 +15,5 @@ int main(int argc, char** argv) {
       "4k3/8/8/8/8/8/8/4K3 w - - 300 x",
       "QQQQQQQQ/QQQQQQQQ/8/k7/7K/8/8/8 w - - 0 1",
   };
-  int n = 0;
-  for (const char* s : fens) {
-    const std::string path = std::string(argv[1]) + "/seed_" + std::to_string(n++);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    std::fputs(s, f);
-    std::fclose(f);
-  }
-  return 0;
+  return WriteSeeds(argc, argv, fens);
 }

@@ -1,11 +1,9 @@
 // Writes the seed corpus of fuzz_uci into the directory given as argument:
 // short sessions with every command word, options of each kind, positions with
 // moves, and go lines with each of their words.
-#include <cstdio>
-#include <string>
+#include "seed_files.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
   const char* const sessions[] = {
       "uci\nisready\nucinewgame\nposition startpos\ngo depth 3\n",
       "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5\ngo wtime 1000 btime 1000 winc 10 binc 10\n",
@@ -23,13 +21,5 @@ int main(int argc, char** argv) {
       "position startpos moves e2e5\n",
       "go wtime x btime\ngo bogus\n",
   };
-  int n = 0;
-  for (const char* s : sessions) {
-    const std::string path = std::string(argv[1]) + "/seed_" + std::to_string(n++);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    std::fputs(s, f);
-    std::fclose(f);
-  }
-  return 0;
+  return WriteSeeds(argc, argv, sessions);
 }
