@@ -18,7 +18,7 @@ set -euo pipefail
 TARGETS=(block index uci fen)
 declare -A SOURCES=(
   [block]="tools/fuzz/fuzz_block.cpp tarnobase/Tarno_decomp.cpp"
-  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
+  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/Tarno_message.cpp"
   [uci]="tools/fuzz/fuzz_uci.cpp @engine"
   [fen]="tools/fuzz/fuzz_fen.cpp @engine"
 )
