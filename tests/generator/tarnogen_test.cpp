@@ -216,6 +216,11 @@ struct Riga {
   int status;
   const char* text;  // expected at the start of a line
 };
+// Names the case in test listings by its words (the default shows pointers).
+void PrintTo(const Riga& r, std::ostream* o) {
+  *o << "tarnogen";
+  for (const std::string& a : r.args) *o << " " << a;
+}
 
 class CommandLine : public ::testing::TestWithParam<Riga> {};
 
