@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "TarnoTotalBaseScore.h"
+#include "TarnoTripleBase.h"
+#include "TarnoTripleBuild.h"
 #include "Tarno_decomp.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
 #include "Tarno_mfa.h"
+#include "Tarno_sonda.h"
 #include "Tarno_verifica.h"
 #include "arrays.h"
 
@@ -41,7 +45,9 @@ const char* USO =
     "  --noload          register no total bases at start\n"
     "  --noload3 .. --noload6  skip that total-base directory at start\n"
     "  --noload-triple   load no triple bases\n"
-    "  --TarnoTripleBase build triple bases (not available in this version)\n"
+    "  --TarnoTripleBase build the named triple bases (TarnoTripleBase/<men>/) from\n"
+    "                    the total bases instead (--recurse: their dependencies too)\n"
+    "  --probe FEN...    print what the loaded bases say about each position\n"
     "  --help            print this text\n"
     "Exit status 0 when every named base was built, reported or verified, else 1.\n";
 
@@ -94,6 +100,23 @@ void tarnogen_iniz() {
   InitInitTotalBaseCache(64);
   iniz_vario();
   std::strcpy(TOTAL_BASE_DIRECTORY, "TarnoTotalBase");
+  std::strcpy(TRIPLE_DIR, "TarnoTripleBase");
+  READY_TRIPLE_BASE();
+  TarnoMake = Make;
+  TarnoUndo = Undo;
+}
+
+void carica_basi(bool LOAD, const bool LOAD_DIR[7], bool TRIPLE_LOAD) {
+  char d[1100];
+  for (int men = 3; LOAD && men <= 6; men++) {
+    if (!LOAD_DIR[men]) continue;
+    std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
+    GetTotalBase(d);
+  }
+  for (int men = 2; TRIPLE_LOAD && men <= 6; men++) {
+    std::snprintf(d, sizeof(d), "%s/%d", TRIPLE_DIR, men);
+    GetTripleBase(d);
+  }
 }
 
 bool TotalBasePrepare(const char* AttB, bool B) {
@@ -234,17 +257,16 @@ bool stats(const char* A) {
 }
 
 int argomenti_lavora(int n, char** A) {
+  const bool tutte[7] = {true, true, true, true, true, true, true};
   if (n <= 1) {
-    char d[1100];
-    for (int men = 3; men <= 6; men++) {
-      std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
-      GetTotalBase(d);
-    }
+    carica_basi(true, tutte, true);
     return 0;
   }
+  for (int i = 1; i < n; i++)
+    if (!std::strcmp(A[i], "--probe")) return tarnogen_sonda(n, A);
   std::vector<const char*> STRUT;
   bool LOAD = true, LOAD_DIR[7] = {true, true, true, true, true, true, true};
-  bool RECURSE = false, TRIPLE = false, STATS = false, VERIFICA = false;
+  bool RECURSE = false, TRIPLE = false, STATS = false, VERIFICA = false, TRIPLE_LOAD = true;
   for (int i = 1; i < n; i++) {
     const char* a = A[i];
     if (!std::strcmp(a, "--help")) {
@@ -257,7 +279,7 @@ int argomenti_lavora(int n, char** A) {
     else if (!std::strcmp(a, "--recurse")) RECURSE = true;
     else if (!std::strcmp(a, "--verify")) VERIFICA = true;
     else if (!std::strcmp(a, "--noload")) LOAD = false;
-    else if (!std::strcmp(a, "--noload-triple")) {}
+    else if (!std::strcmp(a, "--noload-triple")) TRIPLE_LOAD = false;
     else if (!std::strcmp(a, "--noload3")) LOAD_DIR[3] = false;
     else if (!std::strcmp(a, "--noload4")) LOAD_DIR[4] = false;
     else if (!std::strcmp(a, "--noload5")) LOAD_DIR[5] = false;
@@ -274,26 +296,16 @@ int argomenti_lavora(int n, char** A) {
       STRUT.push_back(a);
     }
   }
-  if (TRIPLE) {
-    std::printf("Triple bases cannot be built by this version of tarnogen\n");
-    return 1;
-  }
-  if (!STATS && !VERIFICA && !STRUT.empty() && !MEMORIA) {
+  if (!TRIPLE && !STATS && !VERIFICA && !STRUT.empty() && !MEMORIA) {
     std::printf("Disk mode is not available in this version of tarnogen: use --mem\n");
     return 1;
   }
-  if (LOAD) {
-    char d[1100];
-    for (int men = 3; men <= 6; men++) {
-      if (!LOAD_DIR[men]) continue;
-      std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
-      GetTotalBase(d);
-    }
-  }
+  carica_basi(LOAD, LOAD_DIR, TRIPLE_LOAD);
   int esito = 0;
   for (const char* nome : STRUT) {
     bool ok;
-    if (STATS) ok = stats(nome);
+    if (TRIPLE) ok = triple_disposto(nome, RECURSE);
+    else if (STATS) ok = stats(nome);
     else if (VERIFICA) ok = tarno_verifica(nome);
     else ok = TotalBasePrepare(nome, RECURSE);
     if (!ok) esito = 1;
