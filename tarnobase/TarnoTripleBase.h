@@ -3,6 +3,8 @@
 // the lookup of a stored value. The registry is filled only while no search
 // runs and is read without locks by every thread afterwards.
 #pragma once
+#include <vector>
+
 #include "bits.h"
 #include "position.h"
 
@@ -79,6 +81,14 @@ int TarnoTriple_valu(const TarnoTripleBase* base, uint64 n);
 // +1 win, 0 draw, -1 loss), captures not resolved; false when no loaded base
 // covers it. Bare kings are a draw.
 bool triple_opera(const typePOS* POSITION, int* t);
+
+// The value codes 1, 2, 3 ordered into states by descending count C[code]
+// (ties: draw, win, loss): w[s] receives the code of state s.
+void triple_ordine(const sint32 C[4], uint8 w[4]);
+// The file of a base of n positions whose codes (1 to 3) stand two bits each
+// in tabella (position i in bits 2 (i mod 4) of byte i / 4), with the states
+// w and blocks of the given size. At least two codes occur.
+std::vector<uint8> triple_codifica(const uint8* tabella, uint64 n, const uint8 w[4], int blocco);
 
 // Reads one block's tokens from state s: calls run(state, length, singleton,
 // other) for each token (a singleton token stands for one position of state
