@@ -1,8 +1,6 @@
 // The position record and its per-ply records, shared by the engine, the
 // tablebase probe and the generator.
 #pragma once
-#include <pthread.h>
-
 #include <cstddef>
 
 #include "arrays.h"
@@ -56,7 +54,10 @@ struct typeDYNAMIC {
   uint64 _1, _2, _8;
 };
 
-struct SPLITPUNKT;
+// The engine keeps the parallel-search links of a record (its lock, parent,
+// children and split point) in a record of its own; the library and the
+// generator only carry the pointer.
+struct typeSplitLinks;
 
 struct typePOS {
   uint8 sq[64];
@@ -68,16 +69,15 @@ struct typePOS {
   typeDYNAMIC* DYN_ROOT;
   uint64 STACK[MAX_STACK];
   uint64 StackHeight;
+  // The search thread that owns the record (it indexes the per-thread tables),
+  // and the nodes and tablebase hits of its searches on this record.
   uint64 cpu;
   uint64 nodes;
   uint64 tbhits;
+  // Request to abandon the search on this record (set by the time control or,
+  // in a parallel search, by another thread).
   volatile uint8 stop;
-  volatile uint8 used;
-  pthread_mutex_t padlock[1];
-  int child_count;
-  typePOS* parent;
-  typePOS* children[4];
-  SPLITPUNKT* SplitPoint;
+  typeSplitLinks* smp;
 };
 
 // The byte copied forward by a move: HASH .. cp; by a null move: HASH .. bXray.

@@ -1,5 +1,5 @@
 #include "eval_fixture.h"
-#include "make_move.h"
+#include "board/make_move.h"
 
 namespace {
 

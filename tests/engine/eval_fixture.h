@@ -6,15 +6,15 @@
 #include <string>
 
 #include "engine_setup.h"
-#include "evaluation.h"
-#include "material_value.h"
-#include "options.h"
-#include "pawn_eval.h"
-#include "pawn_hash.h"
+#include "eval/evaluation.h"
+#include "hash/eval_hash.h"
+#include "eval/pawn_eval.h"
+#include "hash/pawn_hash.h"
 #include "position.h"
-#include "set_position.h"
-#include "static.h"
+#include "board/set_position.h"
+#include "eval/static.h"
 #include "zobrist_keys.h"
+#include "eval/material_value.h"
 
 class EvalTest : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 #include <random>
 
 #include "eval_fixture.h"
-#include "make_move.h"
+#include "board/make_move.h"
 #include "mobility.h"
 #include "playout_board.h"
 

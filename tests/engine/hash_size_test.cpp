@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_setup.h"
-#include "pawn_hash.h"
-#include "Zobrist.h"
+#include "hash/pawn_hash.h"
+#include "hash/Zobrist.h"
 
 namespace {
 

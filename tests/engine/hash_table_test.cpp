@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_positions.h"
-#include "Zobrist.h"
+#include "hash/Zobrist.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "eval_fixture.h"
-#include "king_pawn.h"
+#include "eval/king_pawn.h"
 
 namespace {
 

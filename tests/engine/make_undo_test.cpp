@@ -4,10 +4,10 @@
 #include <random>
 
 #include "engine_setup.h"
-#include "make_move.h"
+#include "board/make_move.h"
 #include "mobility.h"
-#include "set_position.h"
-#include "utility.h"
+#include "board/set_position.h"
+#include "uci/utility.h"
 #include "zobrist_keys.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "eval_fixture.h"
+#include "uci/options.h"
 
 namespace {
 

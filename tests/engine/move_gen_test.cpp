@@ -1,4 +1,4 @@
-#include "move_gen.h"
+#include "moves/move_gen.h"
 
 #include <gtest/gtest.h>
 

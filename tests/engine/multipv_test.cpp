@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "control.h"
-#include "node_steps.h"
-#include "options.h"
-#include "report.h"
-#include "root_multipv.h"
-#include "search.h"
+#include "search/root_state.h"
+#include "search/search.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "search/node_steps.h"
+#include "uci/report.h"
+#include "search/root_multipv.h"
 #include "search_fixture.h"
 
 namespace {

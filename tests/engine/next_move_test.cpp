@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "next_move.h"
+#include "moves/next_move.h"
 #include "search_fixture.h"
 
 namespace {

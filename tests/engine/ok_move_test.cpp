@@ -1,4 +1,4 @@
-#include "ok_move.h"
+#include "moves/ok_move.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "perft.h"
+#include "uci/perft.h"
 
 #include <gtest/gtest.h>
 

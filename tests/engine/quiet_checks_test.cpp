@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "evaluation.h"
-#include "quiet_checks.h"
+#include "eval/evaluation.h"
+#include "uci/utility.h"
+#include "moves/quiet_checks.h"
 #include "search_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "control.h"
-#include "search.h"
-#include "set_position.h"
+#include "search/search.h"
+#include "time/go_command.h"
+#include "board/set_position.h"
 #include "test_positions.h"
 
 // Sets the position up, runs one `go` command on it and returns what the search

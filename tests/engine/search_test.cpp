@@ -4,11 +4,12 @@
 #include <regex>
 #include <string>
 
-#include "control.h"
-#include "make_move.h"
-#include "node_steps.h"
-#include "report.h"
-#include "search.h"
+#include "eval/evaluation.h"
+#include "search/root_state.h"
+#include "time/stop_check.h"
+#include "board/make_move.h"
+#include "search/node_steps.h"
+#include "uci/report.h"
 #include "search_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "mobility.h"
 #include "search_fixture.h"
-#include "SEE.h"
+#include "moves/SEE.h"
 
 namespace {
 

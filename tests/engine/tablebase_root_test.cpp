@@ -5,13 +5,13 @@
 
 #include "TarnoTotalBase.h"
 #include "TarnoTotalBaseScore.h"
-#include "Tarno_glue.h"
+#include "tablebase/Tarno_glue.h"
 #include "common_process.h"
 #include "common_tarnogen.h"
 #include "engine_setup.h"
-#include "make_move.h"
-#include "options.h"
-#include "set_position.h"
+#include "board/make_move.h"
+#include "tablebase/tarno_settings.h"
+#include "board/set_position.h"
 
 namespace {
 

@@ -6,17 +6,15 @@
 
 #include "arrays.h"
 #include "engine_setup.h"
-#include "evaluation.h"
-#include "history.h"
-#include "material_value.h"
-#include "move_gen.h"
-#include "options.h"
-#include "pawn_eval.h"
-#include "pawn_hash.h"
-#include "set_position.h"
-#include "SMP.h"
-#include "static.h"
-#include "Zobrist.h"
+#include "uci/utility.h"
+#include "moves/history.h"
+#include "moves/move_gen.h"
+#include "eval/pawn_eval.h"
+#include "hash/pawn_hash.h"
+#include "board/set_position.h"
+#include "smp/SMP.h"
+#include "eval/static.h"
+#include "hash/Zobrist.h"
 #include "zobrist_keys.h"
 
 inline void StartEngineTables() { EngineTablesOnce(); }
@@ -45,9 +43,10 @@ struct OwnedPosition {
 #include <string>
 #include <vector>
 
-#include "make_move.h"
+#include "board/make_move.h"
 #include "mobility.h"
-#include "utility.h"
+#include "eval/material_value.h"
+#include "eval/evaluation.h"
 
 inline std::string MoveText(uint32 move) {
   char text[8];

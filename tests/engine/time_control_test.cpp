@@ -5,12 +5,14 @@
 
 #include <string>
 
-#include "control.h"
-#include "options.h"
-#include "report.h"
-#include "search.h"
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "time/time_manager.h"
+#include "uci/utility.h"
+#include "uci/report.h"
 #include "search_fixture.h"
-#include "utility.h"
 
 namespace {
 

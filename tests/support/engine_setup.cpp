@@ -4,21 +4,20 @@
 #include <sstream>
 
 #include "arrays.h"
-#include "evaluation.h"
-#include "history.h"
-#include "make_move.h"
-#include "material_value.h"
+#include "moves/history.h"
+#include "board/make_move.h"
 #include "mobility.h"
-#include "options.h"
-#include "SMP.h"
-#include "move_gen.h"
-#include "pawn_eval.h"
-#include "pawn_hash.h"
-#include "set_position.h"
-#include "startup.h"
-#include "static.h"
+#include "smp/SMP.h"
+#include "moves/move_gen.h"
+#include "eval/pawn_eval.h"
+#include "hash/pawn_hash.h"
+#include "board/set_position.h"
+#include "uci/startup.h"
+#include "eval/static.h"
 #include "zobrist_keys.h"
-#include "Zobrist.h"
+#include "hash/Zobrist.h"
+#include "eval/material_value.h"
+#include "eval/evaluation.h"
 
 void EngineTablesOnce() {
   static bool done = false;

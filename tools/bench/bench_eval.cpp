@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "arrays.h"
-#include "evaluation.h"
-#include "material_value.h"
-#include "options.h"
-#include "pawn_eval.h"
-#include "pawn_hash.h"
-#include "set_position.h"
-#include "startup.h"
-#include "static.h"
+#include "eval/evaluation.h"
+#include "hash/eval_hash.h"
+#include "eval/pawn_eval.h"
+#include "hash/pawn_hash.h"
+#include "board/set_position.h"
+#include "uci/startup.h"
+#include "eval/static.h"
 #include "zobrist_keys.h"
+#include "eval/material_value.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "arrays.h"
-#include "history.h"
-#include "move_gen.h"
-#include "perft.h"
-#include "set_position.h"
-#include "static.h"
+#include "moves/history.h"
+#include "moves/move_gen.h"
+#include "uci/perft.h"
+#include "board/set_position.h"
+#include "eval/static.h"
 
 namespace {
 

@@ -1,0 +1,224 @@
+// Steps shared by the node searches: entry tests, hash-bucket walks, colour
+// dispatch of the generators, legality after Make, history and killer updates.
+#pragma once
+#include "eval/evaluation.h"
+#include "moves/history.h"
+#include "board/make_move.h"
+#include "moves/move_gen.h"
+#include "moves/ok_move.h"
+#include "position.h"
+#include "moves/SEE.h"
+#include "hash/Zobrist.h"
+
+// Deepest ply a search line may reach. The game moves of a `position` command
+// leave about 300 records of the 1024-record stacks; the line stops well below.
+constexpr int MAX_HEIGHT = 240;
+
+// Evaluation window that never takes the lazy exit.
+constexpr int EVAL_MIN = -32767, EVAL_MAX = 32767;
+// Mate bounds and the "nothing searched yet" mark.
+constexpr int VALUE_MATE = 30000, NO_VALUE = -32750;
+// Losing captures a PV quiescence node keeps aside.
+constexpr int BAD_CAPS_LIMIT = 64;
+
+template <Color Us> inline typeMoveList* Captures(typePOS* p, typeMoveList* l, uint64 mask) {
+  if constexpr (Us == WHITE) return WhiteCaptures(p, l, mask);
+  else return BlackCaptures(p, l, mask);
+}
+template <Color Us> inline typeMoveList* Ordinary(typePOS* p, typeMoveList* l) {
+  if constexpr (Us == WHITE) return WhiteOrdinary(p, l);
+  else return BlackOrdinary(p, l);
+}
+template <Color Us> inline typeMoveList* Evasions(typePOS* p, typeMoveList* l, uint64 mask) {
+  if constexpr (Us == WHITE) return WhiteEvasions(p, l, mask);
+  else return BlackEvasions(p, l, mask);
+}
+template <Color Us> inline bool MoveOK(const typePOS* p, uint32 m) {
+  if constexpr (Us == WHITE) return WhiteOK(p, m);
+  else return BlackOK(p, m);
+}
+template <Color Us> inline void MakeMove(typePOS* p, uint32 m) { MakeT<Us>(p, m); }
+template <Color Us> inline void UndoMove(typePOS* p, uint32 m) { UndoT<Us>(p, m); }
+
+// Per-colour views of the ply record.
+template <Color Us> inline uint64 OurAtt(const typeDYNAMIC* D) { return Us == WHITE ? D->wAtt : D->bAtt; }
+template <Color Us> inline uint64 TheirAtt(const typeDYNAMIC* D) { return Us == WHITE ? D->bAtt : D->wAtt; }
+// Our pieces that alone shield their king from one of our sliders.
+template <Color Us> inline uint64 OurXray(const typeDYNAMIC* D) { return Us == WHITE ? D->wXray : D->bXray; }
+// Checkers of our king (non-empty: we are in check).
+template <Color Us> inline uint64 OurKingCheck(const typeDYNAMIC* D) { return Us == WHITE ? D->wKcheck : D->bKcheck; }
+// Material-table flag bit: the side still has a piece that permits a null move.
+template <Color Us> constexpr uint8 PIECE_FLAG = Us == WHITE ? 2 : 1;
+template <Color Us> inline bool HasPiece(const typeDYNAMIC* D) { return (D->flags & PIECE_FLAG<Us>) != 0; }
+// More than king and pawns on the board for the side.
+template <Color Us> inline bool HasMoreThanPawns(const typePOS* p) {
+  using S = Side<Us>;
+  return (p->bitboard[S::OCC] ^ p->bitboard[S::K] ^ p->bitboard[S::P]) != 0;
+}
+
+// After MakeMove<Us>: true when the move left our own king attacked.
+template <Color Us> inline bool Illegal(const typePOS* p) { return OurKingCheck<Us>(p->DYN) != 0; }
+// After MakeMove<Us>: true when the move checks the opponent.
+template <Color Us> inline bool GivesCheck(const typePOS* p) { return OurKingCheck<Side<Us>::them>(p->DYN) != 0; }
+
+// Entry steps of every node: stop request, fifty-move rule and repetition.
+// True when the node scores 0 at once.
+inline bool DrawOrStopped(const typePOS* p) {
+  if (p->stop) return true;
+  const typeDYNAMIC* D = p->DYN;
+  if (D->reversible >= 100) return true;
+  if (D->reversible >= 4 && p->StackHeight >= 4 && p->StackHeight < MAX_STACK) {
+    const uint64 key = D->HASH;
+    const uint64 limit = D->reversible < p->StackHeight ? D->reversible : p->StackHeight;
+    for (uint64 back = 4; back <= limit; back += 2)
+      if (p->STACK[p->StackHeight - back] == key) return true;
+  }
+  return false;
+}
+
+inline bool TooDeep(const typePOS* p) { return p->height >= MAX_HEIGHT; }
+
+// The four entries of the bucket of `key` that carry its check word.
+template <class F> inline void ForEachMatch(uint64 key, F f) {
+  typeHash* bucket = HashBucket(key);
+  const uint32 check = HashCheck(key);
+  for (int i = 0; i < 4; i++)
+    if (bucket[i].hash == check) f(bucket + i);
+}
+
+// Hash move rule of the searches: the move of the matching entry with the
+// greatest non-zero lower-bound depth, the first on ties.
+struct HashMovePick {
+  int depth = 0;
+  uint32 move = 0;
+  bool found = false;
+  // True when e became the pick.
+  bool offer(const typeHash* e) {
+    if (e->DepthLower > depth) {
+      depth = e->DepthLower;
+      move = e->move;
+      found = true;
+      return true;
+    }
+    return false;
+  }
+};
+
+inline bool IsQuiet(uint32 m, const typeDYNAMIC* child) { return child->cp == 0 && !(m & 0x6000); }
+
+inline uint16& HistoryOf(typePOS* p, uint32 m) { return HISTORY[p->cpu][p->sq[FROM(m)]][TO(m)]; }
+inline sint16 PositionalGainOf(const typePOS* p, uint32 m) {
+  return MAX_POSITIONAL_GAIN[p->cpu][p->sq[FROM(m)]][m & 0xfff];
+}
+
+// History reward or penalty of a quiet move; the piece is read on the
+// destination (the move has been taken back: on the origin).
+inline void HistoryGood(typePOS* p, uint32 m, int depth) {
+  uint16& h = HistoryOf(p, m);
+  h = (uint16)(h + (((0xff00 - h) * depth) >> 8));
+}
+inline void HistoryBad(typePOS* p, uint32 m, int depth) {
+  uint16& h = HistoryOf(p, m);
+  h = (uint16)(h - ((h * depth) >> 8));
+}
+inline void KillerUpdate(typeDYNAMIC* D, uint32 m) {
+  const uint16 mv = (uint16)(m & 0x7fff);
+  if (mv != D->killer1) {
+    D->killer2 = D->killer1;
+    D->killer1 = mv;
+  }
+}
+
+// Take-back rule: the move returns the piece of the side's own previous move
+// to where it came from, onto an empty square.
+inline bool TakesBack(const typePOS* p, uint32 m) {
+  const typeDYNAMIC* D = p->DYN;
+  if (D->reversible < 2 || D - 1 < p->DYN_ROOT) return false;
+  const uint32 prev = D[-1].move;
+  return prev && FROM(m) == TO(prev) && TO(m) == FROM(prev) && p->sq[TO(m)] == 0;
+}
+
+// Insertion sort of a zero-terminated list, descending by the whole word,
+// stable for equal words.
+inline void SortDescending(typeMoveList* first, typeMoveList* end) {
+  for (typeMoveList* p = first + 1; p < end; p++) {
+    const uint32 m = p->move;
+    typeMoveList* q = p;
+    while (q > first && q[-1].move < m) {
+      *q = q[-1];
+      q--;
+    }
+    q->move = m;
+  }
+}
+
+// Selection step: hands out the largest remaining entry, or 0 at the end.
+inline uint32 SelectNext(typeMoveList* list, uint32& index) {
+  typeMoveList* cur = list + index;
+  if (!cur->move) return 0;
+  index++;
+  for (typeMoveList* q = cur + 1; q->move; q++)
+    if (q->move > cur->move) {
+      const uint32 t = cur->move;
+      cur->move = q->move;
+      q->move = t;
+    }
+  return cur->move;
+}
+
+// Removes every entry whose move (bits 0-14) equals m; returns the new end.
+inline typeMoveList* RemoveMove(typeMoveList* first, typeMoveList* end, uint32 m) {
+  typeMoveList* w = first;
+  for (typeMoveList* r = first; r < end; r++)
+    if ((r->move & 0x7fff) != m) *w++ = *r;
+  w->move = 0;
+  return w;
+}
+
+// Order of an evasion list at the full-width nodes: ranked captures (entries
+// above 0x80000000) keep their keys, the killers come next, then the history
+// value, shifted by `historyShift` into the upper bits.
+inline void OrderEvasions(typePOS* p, typeMoveList* first, typeMoveList* end, int historyShift) {
+  const typeDYNAMIC* D = p->DYN;
+  for (typeMoveList* l = first; l < end; l++) {
+    const uint32 m = l->move;
+    if (m > 0x80000000u) continue;
+    const uint32 mv = m & 0x7fff;
+    if (mv == D->killer1) l->move = m | 0x7fff8000u;
+    else if (mv == D->killer2) l->move = m | 0x7fff0000u;
+    else if (historyShift == 16) l->move = m | ((uint32)(HistoryOf(p, mv) >> 1) << 16);
+    else l->move = m | ((uint32)HistoryOf(p, mv) << historyShift);
+  }
+  SortDescending(first, end);
+}
+
+// The evasions of a quiescence node in check, bound being the score the node
+// must reach (its VALUE or ALPHA). Far below the bound, evasions that capture
+// nothing or only cheap men cannot lift the score enough and are left out;
+// `best` starts from the static value with the matching margin, or from the
+// mated score when every evasion is tried. The hash move goes first; a single
+// evasion is searched without losing depth (childDepth).
+template <Color Us>
+inline typeMoveList* QuiescenceEvasions(typePOS* P, int bound, uint32 trans, typeMoveList* LIST, int depth,
+                                        int& best, int& childDepth) {
+  using O = Side<Side<Us>::them>;
+  const typeDYNAMIC* D = P->DYN;
+  best = D->Value + 10;
+  uint64 TARGET;
+  if (best < bound) {
+    TARGET = P->bitboard[O::OCC];
+    if (best < bound - 200) {
+      best = D->Value + 210;
+      TARGET ^= P->bitboard[O::P];
+      if (best < bound - 500) TARGET ^= P->bitboard[O::N] | P->bitboard[O::BL] | P->bitboard[O::BD];
+    }
+  } else {
+    TARGET = ~0ULL;
+    best = P->height - VALUE_MATE;
+  }
+  typeMoveList* end = Evasions<Us>(P, LIST, TARGET);
+  childDepth = end - LIST == 1 ? depth : depth - 1;
+  for (typeMoveList* l = LIST; l->move; l++)
+    if ((l->move & 0x7fff) == trans) l->move = (l->move & 0xfffff) | 0xfff00000;
+  return end;
+}

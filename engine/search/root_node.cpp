@@ -1,0 +1,104 @@
+#include "search/root_node.h"
+
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "uci/utility.h"
+#include "uci/report.h"
+#include "search/root_analysis.h"
+#include "search/root_steps.h"
+
+namespace {
+
+template <class Less> void InsertionSort(typeRootMoveList* list, Less less) {
+  for (int i = 1; list[i].move; i++) {
+    const typeRootMoveList x = list[i];
+    int j = i;
+    while (j > 0 && less(list[j - 1].move, x.move)) {
+      list[j] = list[j - 1];
+      j--;
+    }
+    list[j] = x;
+  }
+}
+
+}  // namespace
+
+void SortRootList(typeRootMoveList* list) {
+  InsertionSort(list, [](uint32 a, uint32 b) { return a < b; });
+}
+
+void SortRootListByScore(typeRootMoveList* list) {
+  InsertionSort(list, [](uint32 a, uint32 b) { return (a >> 16) < (b >> 16); });
+}
+
+template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPHA, int BETA, int depth) {
+  constexpr Color Them = Side<Us>::them;
+  typePOS* const P = POSITION;
+  if (BETA > 30000) BETA = 30000;
+  if (ALPHA < -30000) ALPHA = -30000;
+  SEND("info depth %d\n", depth / 2);
+  for (typeRootMoveList* r = ROOT_MOVE_LIST; r->move; r++) r->move &= 0x7fff;
+  const uint64 key = P->DYN->HASH;
+  // A root restricted to some moves knows nothing certain of the position
+  // itself: it stores nothing under the root key.
+  const bool store = !ANALYSIS || !DO_SEARCH_MOVES;
+  int alpha = ALPHA, best = NO_VALUE;
+
+  for (int i = 0; ROOT_MOVE_LIST[i].move; i++) {
+    const uint32 mv = ROOT_MOVE_LIST[i].move & 0x7fff;
+    bool check;
+    const int nd = MakeRootMove<Us>(P, mv, depth, check);
+    if (ANALYSIS) AnalysisCurrmove(mv, i + 1, depth);
+    else if (SEND_CURR_MOVE && depth > 21) SendCurrmove(mv, i + 1);
+    int v;
+    if (best == NO_VALUE || depth <= 2) {
+      v = -PVNode<Them>(P, -BETA, -alpha, nd, check);
+    } else if (ANALYSIS) {
+      v = AnalysisScout<Us>(P, alpha, BETA, nd, check);
+    } else {
+      // Another move threatens the best one: the clock gives the battle time.
+      v = RootScout<Us>(P, alpha, BETA, nd, check, [] {
+        BATTLE_MOVE = true;
+        EASY_MOVE = false;
+      });
+    }
+    UndoMove<Us>(P, mv);
+    if (P->stop) return 0;
+    ROOT_MOVE_LIST[i].move = mv | ((uint32)((v > alpha ? v : ALPHA) + 0x8000) << 16);
+    if (v > best) {
+      if (v > alpha) {
+        if (store) HashLower(key, mv, depth, v);
+        ROOT_BEST_MOVE = mv;
+        ROOT_SCORE = v;
+        ROOT_DEPTH = depth;
+        if (v < BETA) Information(P, (sint64)(GetClock() - START_CLOCK), ALPHA, v, BETA);
+        if (!ANALYSIS) {
+          BAD_MOVE = v < ROOT_PREVIOUS - 25;
+          if (BAD_MOVE) EASY_MOVE = false;
+        }
+      }
+      best = v;
+    }
+    if (v > alpha) {
+      alpha = v;
+    } else if (i == 0 && !ANALYSIS) {
+      BAD_MOVE = true;
+      EASY_MOVE = false;
+    }
+    if (v >= BETA) break;
+  }
+  SortRootListByScore(ROOT_MOVE_LIST);
+  ROOT_DEPTH = depth;
+  if (store) {
+    if (best <= ALPHA) HashUpper(key, depth, ALPHA);
+    else if (best < BETA) HashExact(P, ROOT_BEST_MOVE, depth, best, FLAG_EXACT);
+  }
+  Information(P, (sint64)(GetClock() - START_CLOCK), ALPHA, best, BETA);
+  return best;
+}
+
+template int RootIteration<WHITE, false>(typePOS*, int, int, int);
+template int RootIteration<BLACK, false>(typePOS*, int, int, int);
+template int RootIteration<WHITE, true>(typePOS*, int, int, int);
+template int RootIteration<BLACK, true>(typePOS*, int, int, int);

@@ -1,0 +1,19 @@
+// Root state of the current search. It is read and written by thread 0 (the
+// controlling thread) alone; the other search threads never touch it, except
+// ANALYSING, which is set before a search starts and only read during it.
+#pragma once
+#include "bits.h"
+
+struct typeRootMoveList {
+  uint32 move;  // move word in the low 15 bits, sort key above
+  uint64 nodes;
+};
+
+extern uint32 ROOT_BEST_MOVE;
+extern int ROOT_SCORE, ROOT_DEPTH, ROOT_PREVIOUS;
+extern int PREVIOUS_DEPTH;
+extern bool PREVIOUS_FAST;
+extern bool EASY_MOVE, BAD_MOVE, BATTLE_MOVE;
+extern uint64 START_CLOCK, INIT_CLOCK;
+extern bool ANALYSING;
+extern typeRootMoveList ROOT_MOVE_LIST[256];

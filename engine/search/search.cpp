@@ -1,0 +1,93 @@
+#include "search/search.h"
+
+#include <cstring>
+
+#include "search/root_state.h"
+#include "tablebase/tarno_settings.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "uci/utility.h"
+#include "uci/input.h"
+#include "board/make_move.h"
+#include "uci/report.h"
+#include "board/set_position.h"
+#include "tablebase/Tarno_glue.h"
+#include "search/top_analysis.h"
+#include "search/top_node.h"
+#include "hash/Zobrist.h"
+
+bool SEARCH_WAITING = false;
+
+void Search(typePOS* POSITION) {
+  typePOS* const P = POSITION;
+  NEW_GAME = false;
+  START_CLOCK = GetClock();
+  INIT_CLOCK = ProcessorClock();
+  PONDER_HIT = false;
+  ROOT_SCORE = ROOT_DEPTH = 0;
+  ROOT_BEST_MOVE = 0;
+  REPORT_POSITION = P;
+  MULTI_PV_ROOT = false;
+
+  // Keys of the game so far and of the current position, for repetitions.
+  P->StackHeight = (uint64)-1;
+  for (typeDYNAMIC* p = P->DYN_ROOT; p <= P->DYN; p++) P->STACK[++P->StackHeight] = p->HASH;
+  NODE_CHECK = 0;
+  P->nodes = 0;
+
+  if (ANALYSING) {
+    // In analysis a game position counts for repetition only once it occurred twice.
+    const long current = P->DYN - P->DYN_ROOT;
+    for (long i = 0; i < current; i++) {
+      bool again = false;
+      for (long j = i + 2; j < current && !again; j += 2) again = P->DYN_ROOT[j].HASH == P->DYN_ROOT[i].HASH;
+      if (!again) P->STACK[i] = 0;
+    }
+    for (typeDYNAMIC* p = P->DYN_ROOT + 1; p <= P->DYN; p++) p->move = 0;
+  }
+
+  // Collapse the stack: the current record becomes the first searched one.
+  if (P->DYN != P->DYN_ROOT + 1) memcpy(P->DYN_ROOT + 1, P->DYN, sizeof(typeDYNAMIC));
+  memset(P->DYN_ROOT + 2, 0, 254 * sizeof(typeDYNAMIC));
+  memset(P->DYN_ROOT, 0, sizeof(typeDYNAMIC));
+  P->DYN = P->DYN_ROOT + 1;
+  P->height = 0;
+
+  IncrementAge();
+  SEARCH_TARNO_BASES = true;
+  // A root in a registered total base is answered from the tables.
+  if (TarnoFare(P)) return;
+
+  ROOT_PREVIOUS = -30000;
+  EASY_MOVE = false;
+  P->tbhits = 0;
+  JUMP_IS_SET = true;
+  try {
+    if (P->wtm) TopWhite(P);
+    else TopBlack(P);
+  } catch (const SearchHalted&) {
+  }
+  JUMP_IS_SET = false;
+  PREVIOUS_DEPTH = ROOT_DEPTH;
+
+  // A halt leaves the moves of the abandoned line on the stack.
+  while (P->DYN > P->DYN_ROOT + 1) {
+    if (P->DYN->move) Undo(P, P->DYN->move);
+    else UndoNull(P);
+  }
+  Information(P, (sint64)(GetClock() - START_CLOCK), -32767, ROOT_SCORE, 32767);
+
+  // An infinite or ponder search that ended by itself waits for `stop` (or
+  // `ponderhit`). Every command is honoured meanwhile, so the answer is fixed
+  // first: a new position or game cannot change it. The depth limit ending
+  // the search is no stop request.
+  char best[BESTMOVE_TEXT_SIZE];
+  BestMoveText(P, best);
+  if (DEPTH_REACHED) STOP = false;
+  if (DO_INFINITE || DO_PONDER) {
+    SEARCH_WAITING = true;
+    while (SEARCH_WAITING && !STOP && (DO_INFINITE || !PONDER_HIT)) Input(P);
+    SEARCH_WAITING = false;
+  }
+  SEND("%s", best);
+}

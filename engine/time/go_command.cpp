@@ -1,0 +1,132 @@
+#include "time/go_command.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/set_position.h"
+#include "search/root_state.h"
+#include "time/stop_check.h"
+#include "time/time_manager.h"
+#include "uci/input.h"
+#include "uci/utility.h"
+
+int DEPTH = 255;
+bool DO_INFINITE = false, DO_PONDER = false, PONDER_HIT = false, DO_SEARCH_MOVES = false;
+uint32 SEARCH_MOVES[256];
+
+namespace {
+
+// Largest clock, increment or move time taken, in milliseconds (about 31
+// years), so that every product of the time managers stays in range.
+constexpr sint64 MAX_MS = 1000000000000LL;
+constexpr sint64 MAX_MOVES_TO_GO = 1 << 20;
+
+// A side's budget for the time control; no clock stays no clock.
+sint64 ControlBudget(sint64 t) {
+  if (t == NO_TIME_LIMIT) return t;
+  const sint64 share = t * 95 / 100;
+  return share > t - 500000 ? share : t - 500000;
+}
+
+const char* const GO_WORDS[] = {"depth",     "movetime", "wtime",  "btime",      "winc",
+                                "binc",      "movestogo", "infinite", "ponder", "searchmoves"};
+
+bool IsGoKeyword(const char* w) {
+  for (const char* k : GO_WORDS)
+    if (!strcmp(w, k)) return true;
+  return false;
+}
+
+sint64 Clamp(sint64 v, sint64 lo, sint64 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+}  // namespace
+
+void InitSearch(typePOS* POSITION, char* I) {
+  DEPTH = 255;
+  ABSOLUTE_TIME = DESIRED_TIME = NO_TIME_LIMIT;
+  INCREMENT = 0;
+  LAST_MESSAGE = 0;
+  STOP = DO_INFINITE = DO_PONDER = NEW_PONDERHIT = DO_SEARCH_MOVES = false;
+  DEPTH_REACHED = false;
+  sint64 wtime = NO_TIME_LIMIT, btime = NO_TIME_LIMIT, winc = 0, binc = 0;
+  sint64 movestogo = 0;
+  int searchMoves = 0;
+
+  // The words of the line, in a copy that the splitting may write into.
+  static char line[INPUT_BUFFER_SIZE];
+  static char* words[INPUT_BUFFER_SIZE / 2 + 1];
+  strncpy(line, I, sizeof line - 1);
+  line[sizeof line - 1] = 0;
+  int nWords = 0;
+  char* save = nullptr;
+  for (char* w = strtok_r(line, " ", &save); w; w = strtok_r(nullptr, " ", &save)) words[nWords++] = w;
+
+  for (int i = 1; i < nWords; i++) {  // words[0] is "go"
+    const char* w = words[i];
+    // The number after a keyword; a keyword without one is refused and the
+    // search runs with the other limits. Text that is no number reads as 0.
+    auto value = [&](sint64& n) {
+      if (i + 1 >= nWords || IsGoKeyword(words[i + 1])) {
+        SEND("info string go %s without a value ignored\n", w);
+        return false;
+      }
+      n = strtoll(words[++i], nullptr, 10);
+      return true;
+    };
+    sint64 n;
+    if (!strcmp(w, "depth")) {
+      if (value(n)) DEPTH = (int)Clamp(n, 1, 255);
+    } else if (!strcmp(w, "movetime")) {
+      if (value(n)) ABSOLUTE_TIME = Clamp(n, 1, MAX_MS) * 1000;
+    } else if (!strcmp(w, "wtime")) {
+      if (value(n)) wtime = Clamp(n, 0, MAX_MS) * 1000;
+    } else if (!strcmp(w, "btime")) {
+      if (value(n)) btime = Clamp(n, 0, MAX_MS) * 1000;
+    } else if (!strcmp(w, "winc")) {
+      if (value(n)) winc = Clamp(n, 0, MAX_MS) * 1000;
+    } else if (!strcmp(w, "binc")) {
+      if (value(n)) binc = Clamp(n, 0, MAX_MS) * 1000;
+    } else if (!strcmp(w, "movestogo")) {
+      if (value(n)) movestogo = Clamp(n, 0, MAX_MOVES_TO_GO);
+    } else if (!strcmp(w, "infinite")) {
+      DO_INFINITE = true;
+    } else if (!strcmp(w, "ponder")) {
+      DO_PONDER = true;
+    } else if (!strcmp(w, "searchmoves")) {
+      DO_SEARCH_MOVES = true;
+    } else if (DO_SEARCH_MOVES) {
+      const uint32 m = ParseMoveText(POSITION, w);
+      if (!m) SEND("info string searchmoves: %s is no move\n", w);
+      else if (searchMoves < 255) SEARCH_MOVES[searchMoves++] = m;
+    } else {
+      ERROR_END("go string: %s", w);
+    }
+  }
+
+  EASY_TIME = ORDINARY_TIME = BATTLE_TIME = NO_TIME_LIMIT;
+  time_factor = 1.0f;
+  INCREASED_DEPTH = false;
+  const int mtg = (int)movestogo;
+  sint64 TIME = POSITION->wtm ? wtime : btime;
+  // A new time control starts with a new game, when more moves are to go
+  // than before, and when the side has a clock but none was recorded.
+  const sint64 recorded = POSITION->wtm ? total_white_time : total_black_time;
+  if (NEW_GAME || mtg > old_mtg || (TIME != NO_TIME_LIMIT && recorded == NO_TIME_LIMIT)) {
+    moves_in_control = mtg;
+    total_white_time = ControlBudget(wtime);
+    total_black_time = ControlBudget(btime);
+  }
+  if (TIME == NO_TIME_LIMIT) {
+    ANALYSING = true;
+  } else {
+    ANALYSING = false;
+    TIME -= BUFFER_TIME * 1000;
+    if (TIME < 0) TIME = 0;
+    INCREMENT = POSITION->wtm ? winc : binc;
+    if (USE_ALTERNATIVE_TIME)
+      TimeManagerAlternative(POSITION->wtm ? total_white_time : total_black_time, TIME, INCREMENT, mtg);
+    else
+      TimeManager(TIME, INCREMENT, mtg);
+  }
+  if (DO_SEARCH_MOVES) SEARCH_MOVES[searchMoves] = 0;
+}

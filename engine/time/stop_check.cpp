@@ -1,0 +1,62 @@
+#include "time/stop_check.h"
+
+#include "search/root_state.h"
+#include "time/go_command.h"
+#include "time/time_manager.h"
+#include "uci/input.h"
+#include "uci/report.h"
+#include "uci/utility.h"
+
+volatile bool STOP = false;
+volatile bool JUMP_IS_SET = false;
+uint64 NODE_CHECK = 0;
+bool POLL_INPUT = true;
+sint64 LAST_MESSAGE = 0;
+bool NEW_PONDERHIT = false;
+bool DEPTH_REACHED = false;
+
+namespace {
+
+// The checks of both time usages; the alternative one may once let the search
+// go on when a soft limit is reached while the clock is ahead of the control.
+void Check(typePOS* POSITION, int d, bool alternative) {
+  const sint64 x = (sint64)(GetClock() - START_CLOCK);
+  if (d == DEPTH) {
+    DEPTH_REACHED = true;
+    HaltSearch(0);
+  }
+  if (x - LAST_MESSAGE > 1000000) Info(x);
+  // Pondering and infinite searches have no clock; shallow iterations always
+  // finish their next one.
+  if (!DO_PONDER && !DO_INFINITE && !(d >= 1 && d <= 7)) {
+    if (x > ABSOLUTE_TIME) HaltSearch(0);
+    // The node-count calls only watch the hard limit, except right after a
+    // ponder hit.
+    if (d != 0 || NEW_PONDERHIT) {
+      NEW_PONDERHIT = false;
+      if ((!BAD_MOVE && x >= BATTLE_TIME) || (EASY_MOVE && x >= EASY_TIME) ||
+          (!BATTLE_MOVE && !BAD_MOVE && x >= ORDINARY_TIME)) {
+        if (alternative && !INCREASED_DEPTH && time_factor > 1.05f) INCREASED_DEPTH = true;
+        else HaltSearch(0);
+      }
+    }
+  }
+  while (POLL_INPUT && TryInput()) Input(POSITION);
+}
+
+}  // namespace
+
+void CheckDone(typePOS* POSITION, int d) {
+  if (!JUMP_IS_SET) return;
+  Check(POSITION, d, USE_ALTERNATIVE_TIME);
+}
+
+void CheckDoneAlternative(typePOS* POSITION, int d) {
+  if (!JUMP_IS_SET) return;
+  Check(POSITION, d, true);
+}
+
+void HaltSearch(int) {
+  STOP = true;
+  if (JUMP_IS_SET) throw SearchHalted{};
+}

@@ -1,0 +1,28 @@
+// The periodic stop checks of a running search (thread 0 only) and the halt
+// that abandons it.
+#pragma once
+#include "position.h"
+
+// Thrown by HaltSearch while a search is running; Search catches it, unwinds
+// the board and reports. It carries nothing: the reason is in STOP.
+struct SearchHalted {};
+
+extern volatile bool STOP;
+extern volatile bool JUMP_IS_SET;
+// Moves made by thread 0; every 4096th runs CheckDone.
+extern uint64 NODE_CHECK;
+// Time of the last statistics line.
+extern sint64 LAST_MESSAGE;
+extern bool NEW_PONDERHIT;
+// The search was halted because it completed the iteration of the depth limit.
+extern bool DEPTH_REACHED;
+// The stop checks read pending input lines (off while the bench runs).
+extern bool POLL_INPUT;
+
+// Runs after every root iteration (d plies) and every 4096 nodes of thread 0
+// (d = 0); with the alternative time usage it hands over to
+// CheckDoneAlternative.
+void CheckDone(typePOS* POSITION, int d);
+void CheckDoneAlternative(typePOS* POSITION, int d);
+// Sets STOP and, during a search, abandons it (throws SearchHalted).
+void HaltSearch(int tr);

@@ -1,0 +1,114 @@
+#include "time/time_manager.h"
+
+#include "search/root_state.h"
+#include "search/search_options.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "uci/utility.h"
+
+sint64 ABSOLUTE_TIME = NO_TIME_LIMIT, DESIRED_TIME = NO_TIME_LIMIT;
+sint64 EASY_TIME = NO_TIME_LIMIT, ORDINARY_TIME = NO_TIME_LIMIT, BATTLE_TIME = NO_TIME_LIMIT;
+sint64 INCREMENT = 0;
+
+float time_factor = 1.0f;
+bool INCREASED_DEPTH = false;
+int moves_in_control = 0;
+sint64 total_white_time = 0, total_black_time = 0;
+int old_mtg = 0;
+
+namespace {
+
+// a * b / c without overflow of the product (c > 0).
+sint64 MulDiv(sint64 a, sint64 b, sint64 c) { return (sint64)((__int128)a * b / c); }
+
+void SetSoftLimits(sint64 desired, sint64 easy, sint64 ordinary) {
+  DESIRED_TIME = desired;
+  EASY_TIME = easy;
+  BATTLE_TIME = desired;
+  ORDINARY_TIME = ordinary;
+}
+
+}  // namespace
+
+void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
+  sint64 desired, absolute;
+  if (mtg > 0) {
+    if (mtg > 25) mtg = 25;
+    desired = TIME / mtg + INCREMENT;
+    const sint64 reserve = TIME > 9999999 ? 1000000 : TIME / 10;
+    absolute = mtg == 1 ? TIME - reserve : TIME * mtg / (4 * mtg - 3) - reserve;
+    if (absolute < 1000) absolute = 1000;
+  } else {
+    absolute = TIME / 4 - 10000;
+    if (absolute < 1000) absolute = 1000;
+    desired = absolute / 11 + INCREMENT;
+  }
+  if (desired > absolute) desired = absolute;
+  if (desired < 1000) desired = 1000;
+  ABSOLUTE_TIME = absolute;
+  SetSoftLimits(desired, desired / 4, 3 * desired / 4);
+}
+
+void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg) {
+  const sint64 I = INCREMENT;
+  // A budget of nothing (an empty clock at the start of the control) counts
+  // as the smallest one, so that the ratios stay finite.
+  const double total = TOTAL_TIME > 0 ? (double)TOTAL_TIME : 1.0;
+  const sint64 E = TIME * 9 / 10 > TIME - 500000 ? TIME * 9 / 10 : TIME - 500000;
+  sint64 desired, absolute;
+  if (mtg > 0) {
+    old_mtg = mtg;
+    const double f = (double)E * moves_in_control / (total * mtg);
+    time_factor = (float)f;
+    if (f < 1) {
+      desired = E / mtg + I;
+    } else {
+      const double d = f * f * (double)E / mtg + (double)I;
+      desired = d < (double)E ? (sint64)d : E;
+    }
+    if (f < 1.2 && mtg > 2) {
+      const sint64 share = (sint64)((double)E * f * (mtg + 2) / (mtg + 3));
+      absolute = 6 * desired < share ? 6 * desired : share;
+    } else {
+      absolute = MulDiv(E, mtg + 1, mtg + 2);
+    }
+    if (absolute < 10000) absolute = 10000;
+  } else {
+    const sint64 D = E / 20;
+    if (I >= D) {
+      absolute = E / 2;
+      desired = I + E / (UCI_PONDER ? 24 : 30);
+    } else {
+      const sint64 K = UCI_PONDER ? 44 : 50;
+      desired = I + MulDiv(E, D, K * D - 20 * I);
+      absolute = MulDiv(E, D, 5 * D - 3 * I);
+    }
+    // Far less left than the control gave: the hard limit shrinks.
+    const double r = (double)(E + 20 * I) / total;
+    if (6 * r < 1) absolute /= 2;
+    else if (3 * r < 1) absolute = (sint64)((double)absolute * 3 * r);
+    if (E < 500000) {
+      absolute = 10000;
+      desired = 5000;
+    }
+    if (I < 500000) {
+      if (E >= 500000 && E <= 999999) {
+        absolute = D;
+        desired = E / 80;
+      } else if (E >= 1000000 && E <= 1999999) {
+        absolute = E / 10;
+      }
+    }
+  }
+  if (desired < 5000) desired = 5000;
+  ABSOLUTE_TIME = absolute;
+  SetSoftLimits(desired, desired / 4, 3 * (desired / 4));
+}
+
+void ponderhit() {
+  if (!DO_PONDER) return;
+  PONDER_HIT = true;
+  DO_PONDER = false;
+  NEW_PONDERHIT = true;
+  ABSOLUTE_TIME += (sint64)(GetClock() - START_CLOCK);
+}

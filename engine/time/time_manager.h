@@ -1,0 +1,28 @@
+// The two time managers: how long a search may take, from the clock, the
+// increment and the moves to go, and the bookkeeping of the time control.
+#pragma once
+#include "bits.h"
+
+constexpr sint64 NO_TIME_LIMIT = 0x07ffffffffffffffLL;
+
+// Settings: the time kept back from every clock (ms) and the choice of manager.
+extern sint64 BUFFER_TIME;
+extern bool USE_ALTERNATIVE_TIME;
+
+// Time limits of the current search (microseconds from its start).
+extern sint64 ABSOLUTE_TIME, DESIRED_TIME, EASY_TIME, ORDINARY_TIME, BATTLE_TIME, INCREMENT;
+
+// State of the alternative time manager: the ratio of the time left to the
+// share of the time control, and its one-off extension of the search.
+extern float time_factor;
+extern bool INCREASED_DEPTH;
+// The current time control as the first `go` of it saw it; it survives
+// between `go` commands.
+extern int moves_in_control;
+extern sint64 total_white_time, total_black_time;
+extern int old_mtg;
+
+void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg);
+void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg);
+// `ponderhit`: the pondering search goes on under the clock.
+void ponderhit();

@@ -1,0 +1,343 @@
+#include "uci/input.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/evaluation.h"
+#include "eval/material_value.h"
+#include "search/root_state.h"
+#include "search/search.h"
+#include "search/search_options.h"
+#include "smp/thread_count.h"
+#include "tablebase/tarno_settings.h"
+#include "time/go_command.h"
+#include "time/stop_check.h"
+#include "time/time_manager.h"
+#include "uci/utility.h"
+#include "hash/pawn_hash.h"
+#include "uci/perft.h"
+#include "board/set_position.h"
+#include "tablebase/Tarno_glue.h"
+#include "hash/Zobrist.h"
+
+typePOS ROOT_POSIZIONE0;
+bool INPUT_ENDED = false;
+char STRING1[4096];
+
+static const char ENGINE_NAME[] = "Velbrin-Beta";
+static const char ENGINE_VERSION[] = "424242-Beta";
+
+// End of input: an idle engine ends as on `quit`. A search with limits runs
+// to its end and reports; an infinite or ponder search, or one without any
+// limit, stops as on `stop`; the next read then ends the program.
+static void InputEnded() {
+  if (!JUMP_IS_SET && !DO_INFINITE && !DO_PONDER) exit(0);
+  if (INPUT_ENDED && !JUMP_IS_SET) exit(0);
+  INPUT_ENDED = true;
+  POLL_INPUT = false;
+  // A search that only a `stop` would end (infinite, ponder, or no limit at all).
+  const bool unbounded = ANALYSING && DEPTH == 255 && ABSOLUTE_TIME == NO_TIME_LIMIT;
+  if (DO_INFINITE || DO_PONDER || (JUMP_IS_SET && unbounded)) {
+    DO_INFINITE = DO_PONDER = false;
+    HaltSearch(0);
+  }
+}
+
+void Input(typePOS* POSITION) {
+  static char line[INPUT_BUFFER_SIZE];
+  if (INPUT_ENDED || !fgets(line, sizeof line, stdin)) {
+    InputEnded();
+    return;
+  }
+  size_t n = strlen(line);
+  if (n == sizeof line - 1 && line[n - 1] != '\n') {
+    // Longer than the buffer: drop the whole line rather than act on a part of it.
+    int c;
+    while ((c = getchar()) != '\n' && c != EOF) {
+    }
+    SEND("info string input line longer than %d characters ignored\n", INPUT_BUFFER_SIZE - 1);
+    if (c == EOF) InputEnded();
+    return;
+  }
+  if (n && line[n - 1] == '\n') line[--n] = 0;
+  if (n && line[n - 1] == '\r') line[--n] = 0;
+  ParseInput(POSITION, line);
+}
+
+void SendUciInfo() {
+  SEND("id name %s verzione %s\n", ENGINE_NAME, ENGINE_VERSION);
+  SEND("id author ");
+  SEND("the Velbrin ");
+  SEND("development ");
+  SEND("team\n");
+  SEND("id copyright the Velbrin development team, 2026\n");
+  SEND("id dedication to everyone who still plays the long endgames out\n");
+  SEND("option name Hash type spin min 1 max 65536 default 32\n");
+  SEND("option name PawnsHash type spin min 1 max 1024 default 2\n");
+  SEND("option name TitanicMode (Capitalist!) type check default false\n");
+  SEND("option name TitanicCPUsSizings (Capitalist!) type spin min 1 max %d default 1\n", MAX_CPUS);
+  SEND("option name Ponder type check default false\n");
+  SEND("option name VerifyNullMove type check default true\n");
+  SEND("option name AlternativeTimeUsage (beta) type check default false\n");
+  SEND("option name AllowInstantMoveFromHash (ponder off only) type check default true\n");
+  SEND("option name BufferTime (milliseconds) type spin min 0 max 10000 default 0\n");
+  SEND("option name TarnoTripleBaseDirectory type string default NULL\n");
+  SEND("option name LoadTarnoTripleBases type button\n");
+  SEND("option name TarnoTotalBaseDirectory type string default NULL\n");
+  SEND("option name RegisterTarnoTotalBases type button\n");
+  SEND("option name TarnoTotalBaseCacheSize type spin min 1 max 1024 default 1\n");
+  SEND("option name MultiPV type spin min 1 max 250 default 1\n");
+  SEND("option name MultiCentiPawnPV type spin min 1 max 65535 default 65535\n");
+  SEND("option name RandomCount type spin min 0 max 8 default 0\n");
+  SEND("option name RandomBits type spin min 1 max 3 default 1\n");
+  SEND("option name UCI_BishopPairScale (centipawns) type spin min 0 max 150 default 45\n");
+  SEND("option name UCI_PawnScale (centipawns) type spin min 50 max 200 default 100\n");
+  SEND("option name UCI_KnightScale (centipawns) type spin min 150 max 500 default 300\n");
+  SEND("option name UCI_BishopScale (centipawns) type spin min 150 max 500 default 310\n");
+  SEND("option name UCI_RookScale (centipawns) type spin min 300 max 700 default 500\n");
+  SEND("option name UCI_QueenScale (centipawns) type spin min 500 max 1500 default 950\n");
+  SEND("option name AlwaysAnalyze type check default false\n");
+  SEND("option name SendCurrmove type check default false\n");
+  SEND("option name GetFEN type button\n");
+  SEND("uciok\n");
+}
+
+namespace {
+
+// A `go` that arrives while a finished search waits for `stop` ends that wait
+// (its bestmove goes out first) and runs after it.
+char DEFERRED_GO[INPUT_BUFFER_SIZE];
+bool GO_DEFERRED = false;
+
+void RunGo(typePOS* POSITION, const char* I) {
+  if (SEARCH_WAITING) {
+    strcpy(DEFERRED_GO, I);
+    GO_DEFERRED = true;
+    SEARCH_WAITING = false;
+    return;
+  }
+  static char line[INPUT_BUFFER_SIZE];
+  strcpy(line, I);
+  for (;;) {
+    InitSearch(POSITION, line);
+    if (BOARD_IS_OK) Search(POSITION);
+    if (!GO_DEFERRED) return;
+    GO_DEFERRED = false;
+    strcpy(line, DEFERRED_GO);
+  }
+}
+
+}  // namespace
+
+void ParseInput(typePOS* POSITION, char* I) {
+  if (!strcmp(I, "quit")) exit(0);
+  if (!strcmp(I, "stop")) {
+    HaltSearch(0);
+    return;
+  }
+  if (!strcmp(I, "isready")) {
+    SEND("readyok\n");
+    return;
+  }
+  if (!strcmp(I, "ponderhit")) {
+    ponderhit();
+    return;
+  }
+  if (!strcmp(I, "ucinewgame")) {
+    HaltSearch(0);
+    NewGame(POSITION, true);
+    return;
+  }
+  if (JUMP_IS_SET) return;
+  if (!strncmp(I, "go perft", 8) && (!I[8] || I[8] == ' ')) {
+    GoPerft(POSITION, I + 8);
+    return;
+  }
+  if (!strncmp(I, "go", 2)) {
+    RunGo(POSITION, I);
+    return;
+  }
+  if (!strncmp(I, "position", 8)) {
+    InitPosition(POSITION, I[8] ? I + 9 : I + 8);
+    return;
+  }
+  if (!strncmp(I, "setoption name", 14)) {
+    SetOption(POSITION, I[14] ? I + 15 : I + 14);
+    return;
+  }
+  if (!strcmp(I, "uci")) SendUciInfo();
+  if (!strcmp(I, "eval")) EvalReport(POSITION);
+}
+
+namespace {
+
+bool Prefix(const char* text, const char* name) { return !strncmp(text, name, strlen(name)); }
+
+// The text after "value " in N, or nullptr when N has no "value".
+const char* ValueText(const char* N) {
+  const char* v = strstr(N, "value");
+  if (!v) return nullptr;
+  return v[5] ? v + 6 : v + 5;
+}
+
+// A base-10 number; text that does not parse reads as 0. Clamped to [lo, hi].
+sint64 NumberIn(const char* v, sint64 lo, sint64 hi) {
+  char* end;
+  long long x = strtoll(v, &end, 10);
+  if (end == v) x = 0;
+  return x < lo ? lo : x > hi ? hi : x;
+}
+
+// A check value: exactly "true" or "false"; anything else keeps the setting.
+void CheckValue(const char* v, bool& setting) {
+  if (!strcmp(v, "true")) setting = true;
+  if (!strcmp(v, "false")) setting = false;
+}
+
+const char* TrueFalse(bool b) { return b ? "true" : "false"; }
+
+void DirectoryValue(const char* v, char* setting, const char* name) {
+  if (strlen(v) >= (size_t)DIR_TEXT_SIZE) {
+    SEND("info string %s refused: longer than %d characters\n", name, DIR_TEXT_SIZE - 1);
+    return;
+  }
+  strcpy(setting, v);
+}
+
+}  // namespace
+
+void SetOption(typePOS* POSITION, char* N) {
+  const char* v;
+  auto done = [] { SEND("readyok\n"); };
+  if (Prefix(N, "Hash") || Prefix(N, "TranspositionalTabularSizing")) {
+    if ((v = ValueText(N))) {
+      sint64 mb = NumberIn(v, -1, 65536);
+      if (mb < 1) {
+        SEND("info string Hash refused: at least 1 MB\n");
+      } else {
+        bool failed;
+        int got = InitHash((int)mb, &failed);
+        if (failed) SEND("info string Hash of %d MB could not be allocated; %d MB kept\n", (int)mb, got);
+        SEND("Optional TranspositionalTabularSizing %d\n", got);
+      }
+      done();
+    }
+  }
+  if (Prefix(N, "PawnsHash") || Prefix(N, "PawnsZobrist")) {
+    if ((v = ValueText(N))) {
+      sint64 mb = NumberIn(v, -1, 1024);
+      if (mb < 1) {
+        SEND("info string PawnsHash refused: at least 1 MB\n");
+      } else {
+        bool failed;
+        int got = InitPawnHash((int)mb, &failed);
+        if (failed) SEND("info string PawnsHash of %d MB could not be allocated; %d MB kept\n", (int)mb, got);
+        SEND("Optional PawnsZobrist %d\n", got);
+      }
+      done();
+    }
+  }
+  if (Prefix(N, "TitanicCPUsSizings") && (v = ValueText(N))) {
+    CPUS_SIZE = (uint64)NumberIn(v, 1, MAX_CPUS);
+    SEND("Optional TitanicCPUsSizings (Capitalist!) %d\n", (int)CPUS_SIZE);
+    done();
+  }
+  if (Prefix(N, "TitanicMode") && (v = ValueText(N))) {
+    CheckValue(v, TITANIC_MODE);
+    done();
+  }
+  if (Prefix(N, "BufferTime") && (v = ValueText(N))) {
+    BUFFER_TIME = NumberIn(v, 0, 10000);
+    SEND("Optional BufferTime %d\n", (int)BUFFER_TIME);
+    done();
+  }
+  struct CheckRow {
+    const char* name;
+    bool* setting;
+    const char* echo;
+  };
+  static const CheckRow firstChecks[] = {
+      {"AlternativeTimeUsage", &USE_ALTERNATIVE_TIME, "Optional AlternativeTimeUsage %s\n"},
+      {"AllowInstantMoveFromHash", &ALLOW_INSTANT_MOVE, "Optional AllowInstantMoveFromHash %s\n"},
+      {"Ponder", &UCI_PONDER, "Optional Ponder %s\n"}};
+  for (const CheckRow& row : firstChecks)
+    if (Prefix(N, row.name) && (v = ValueText(N))) {
+      CheckValue(v, *row.setting);
+      SEND(row.echo, TrueFalse(*row.setting));
+      done();
+    }
+  struct ScaleRow {
+    const char* name;
+    sint64* setting;
+    sint64 lo, hi;
+  };
+  static const ScaleRow scales[] = {{"UCI_BishopPairScale", &UCI_BishopPairScale, 0, 150},
+                                    {"UCI_PawnScale", &UCI_PawnScale, 50, 200},
+                                    {"UCI_KnightScale", &UCI_KnightScale, 150, 500},
+                                    {"UCI_BishopScale", &UCI_BishopScale, 150, 500},
+                                    {"UCI_RookScale", &UCI_RookScale, 300, 700},
+                                    {"UCI_QueenScale", &UCI_QueenScale, 500, 1500}};
+  for (const ScaleRow& row : scales)
+    if (Prefix(N, row.name) && (v = ValueText(N))) {
+      *row.setting = NumberIn(v, row.lo, row.hi);
+      InitMaterialValue();
+      SEND("Optional %s %d\n", row.name, (int)*row.setting);
+      done();
+    }
+  if (Prefix(N, "VerifyNullMove") && (v = ValueText(N))) {
+    CheckValue(v, VERIFY_NULL);
+    SEND("Optional VerifyNullMove %s\n", TrueFalse(VERIFY_NULL));
+    done();
+  }
+  if (Prefix(N, "TarnoTripleBaseDirectory") && (v = ValueText(N))) {
+    DirectoryValue(v, TARNO_TRIPLE_DIR, "TarnoTripleBaseDirectory");
+    SEND("Optional TarnoTripleBaseDirectory %s\n", TARNO_TRIPLE_DIR);
+    done();
+  }
+  if (Prefix(N, "LoadTarnoTripleBases")) {
+    LoadTarnoTripleBases();
+    done();
+  }
+  if (Prefix(N, "TarnoTotalBaseDirectory") && (v = ValueText(N))) {
+    DirectoryValue(v, TARNO_TOTAL_DIR, "TarnoTotalBaseDirectory");
+    SEND("Optional TarnoTotalBaseDirectory %s\n", TARNO_TOTAL_DIR);
+    done();
+  }
+  if (Prefix(N, "RegisterTarnoTotalBases")) {
+    RegisterTarnoTotalBases();
+    done();
+  }
+  if (Prefix(N, "TarnoTotalBaseCacheSize") && (v = ValueText(N))) {
+    TotalBaseCacheOption((uint64)NumberIn(v, INT64_MIN, INT64_MAX));
+    done();
+  }
+  static const CheckRow lastChecks[] = {{"AlwaysAnalyze", &ALWAYS_ANALYZE, "Optional AlwaysAnalyze %s\n"},
+                                        {"SendCurrmove", &SEND_CURR_MOVE, "Optional SendCurrmove %s\n"}};
+  for (const CheckRow& row : lastChecks)
+    if (Prefix(N, row.name) && (v = ValueText(N))) {
+      CheckValue(v, *row.setting);
+      SEND(row.echo, TrueFalse(*row.setting));
+      done();
+    }
+  if (Prefix(N, "GetFEN")) {
+    EmitFen(POSITION, STRING1);
+    SEND("info string %s\n", STRING1);
+    done();
+  }
+  struct IntRow {
+    const char* name;
+    int* setting;
+    int lo, hi;
+  };
+  static const IntRow ints[] = {{"RandomCount", &RANDOM_COUNT, 0, 8},
+                                {"RandomBits", &RANDOM_BITS, 1, 3},
+                                {"MultiPV", &MULTI_PV, 1, 250},
+                                {"MultiCentiPawnPV", &MULTI_CENTI_PAWN_PV, 1, 65535}};
+  for (const IntRow& row : ints)
+    if (Prefix(N, row.name) && (v = ValueText(N))) {
+      *row.setting = (int)NumberIn(v, row.lo, row.hi);
+      SEND("Optional %s %d\n", row.name, *row.setting);
+      done();
+    }
+}

@@ -1,0 +1,30 @@
+#include "uci/startup.h"
+
+#include "arrays.h"
+#include "eval/evaluation.h"
+#include "eval/material_value.h"
+#include "smp/thread_count.h"
+#include "uci/options.h"
+#include "moves/history.h"
+#include "moves/move_gen.h"
+#include "eval/pawn_eval.h"
+#include "hash/pawn_hash.h"
+#include "smp/SMP.h"
+#include "eval/static.h"
+#include "zobrist_keys.h"
+#include "hash/Zobrist.h"
+
+void InitEngineTables() {
+  CPUS_SIZE = 1;
+  rp_init();
+  InitPawnHash(2);
+  InitHash(32);
+  HistoryReset();
+  InitCaptureValues();
+  InitArrays();
+  InitRandom32(ZobristEvalSeed);
+  InitPawns();
+  SetMaterialScaleDefaults();
+  InitMaterialValue();
+  InitStatic();
+}
