@@ -46,7 +46,7 @@ extern sint8 nMUNE[64], alfMUNE[64], bipedMUNE[64], nepedMUNE[64];
 
 // Start-up: the inverse enumerations and an empty registry.
 void READY_TRIPLE_BASE();
-// Empties the registry (every table entry -1) without freeing anything.
+// Empties the registry: every table entry -1, no base loaded.
 void INIT_TRIPLE_BASE();
 // Scans a directory and loads every entry named TRIPLE.<name> or triple.<name>.
 void GetTripleBase(const char* dir);

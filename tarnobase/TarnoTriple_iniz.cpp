@@ -241,12 +241,7 @@ uint64 triple_posizioni(const char* nome) {
   return Posizioni(&T);
 }
 
-void INIT_TRIPLE_BASE() {
-  std::memset(TRIPLE_BASE_TABLE, 0xff, sizeof(TRIPLE_BASE_TABLE));
-  std::memset(TABLE_TRIPLE_BASES, 0, sizeof(TABLE_TRIPLE_BASES));
-  NUM_TRIPLE_BASES = 0;
-  TOT_DATI = TOT_INDICI = TOT_LETTI = 0;
-}
+void INIT_TRIPLE_BASE() { CleanupTriple(); }
 
 void tarno_triple_utilita(TarnoTripleBase* triple, const char* iNOME) {
   char N[8] = {};

@@ -67,13 +67,11 @@ inline std::string triple_fen(const typePOS* P) {
   return f + (P->wtm ? " w - - 0 1" : " b - - 0 1");
 }
 
-// Visits every legal placement of the kings and men (engine codes), the white
-// king on squares [da, a) only so that callers may share the work out, both
-// sides to move. probe(P, &v) is the triple probe of a position with current
-// attack maps. P must have its per-ply stack.
-template <class Sonda>
-TripleConteggio triple_accordo(typePOS* P, const std::vector<int>& pezzi, int da, int a, Sonda&& probe) {
-  TripleConteggio out;
+// Calls fn(P) for every legal position of the kings and men (engine codes),
+// the white king on squares [da, a) only so that callers may share the work
+// out, both sides to move, with the attack maps current. P must have its
+// per-ply stack.
+template <class Fn> void triple_legali(typePOS* P, const std::vector<int>& pezzi, int da, int a, Fn&& fn) {
   const int n = (int)pezzi.size();
   std::vector<int> quadri(n);
   typeDYNAMIC* D = P->DYN_ROOT;
@@ -105,23 +103,7 @@ TripleConteggio triple_accordo(typePOS* P, const std::vector<int>& pezzi, int da
       Mobility(P);
       // The side not to move may not be in check.
       if (wtm ? D->bKcheck : D->wKcheck) continue;
-      out.posizioni++;
-      int t, v;
-      const bool totale = TarnoTotalBaseScore(P, &t);
-      Mobility(P);
-      const bool triplo = probe(P, &v);
-      bool male = false;
-      if (!totale) {
-        out.mancanti++;
-        male = true;
-      } else if (!triplo) {
-        out.sconosciute++;
-        male = true;
-      } else if (v != (t == 1 ? 1 : t == 2 ? 0 : -1)) {
-        out.errori++;
-        male = true;
-      }
-      if (male && out.primo.empty()) out.primo = triple_fen(P);
+      fn(P);
     }
   };
   auto uomini = [&](auto&& self, int i, uint64 occupati, int wK, int bK) -> void {
@@ -140,5 +122,31 @@ TripleConteggio triple_accordo(typePOS* P, const std::vector<int>& pezzi, int da
   for (int wK = da; wK < a; wK++)
     for (int bK = 0; bK < 64; bK++)
       if (bK != wK && !(AttK[wK] & SqSet[bK])) uomini(uomini, 0, SqSet[wK] | SqSet[bK], wK, bK);
+}
+
+// The triple probe against the total bases over every legal position of a
+// material (white king on [da, a)). probe(P, &v) is the triple probe.
+template <class Sonda>
+TripleConteggio triple_accordo(typePOS* P, const std::vector<int>& pezzi, int da, int a, Sonda&& probe) {
+  TripleConteggio out;
+  triple_legali(P, pezzi, da, a, [&](typePOS* P) {
+    out.posizioni++;
+    int t, v;
+    const bool totale = TarnoTotalBaseScore(P, &t);
+    Mobility(P);
+    const bool triplo = probe(P, &v);
+    bool male = false;
+    if (!totale) {
+      out.mancanti++;
+      male = true;
+    } else if (!triplo) {
+      out.sconosciute++;
+      male = true;
+    } else if (v != (t == 1 ? 1 : t == 2 ? 0 : -1)) {
+      out.errori++;
+      male = true;
+    }
+    if (male && out.primo.empty()) out.primo = triple_fen(P);
+  });
   return out;
 }

@@ -1,0 +1,214 @@
+// The engine's triple-base probe against the total bases over every legal
+// position of the materials built here, from four threads at once, and the
+// exact scores it gives the evaluation and the search of the real binary.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "TarnoTotalBase.h"
+#include "TarnoTripleBase.h"
+#include "common_process.h"
+#include "common_tarnogen.h"
+#include "engine_process.h"
+#include "engine_setup.h"
+#include "tablebase/TarnoTripleValue.h"
+#include "tablebase/Tarno_glue.h"
+#include "tablebase/tarno_settings.h"
+#include "triple_accordo.h"
+
+namespace {
+
+// Builds total and triple bases in a scratch directory and loads them in
+// process, as the engine's options do.
+class Basi {
+ public:
+  Basi(const std::vector<std::string>& totali, const std::vector<std::string>& triple) {
+    std::vector<std::string> a = {"--mem", "--recurse"};
+    a.insert(a.end(), totali.begin(), totali.end());
+    ProcessResult r = Tarnogen(dir.path(), a);
+    EXPECT_EQ(r.status, 0) << r.out;
+    a = {"--TarnoTripleBase", "--recurse"};
+    a.insert(a.end(), triple.begin(), triple.end());
+    r = Tarnogen(dir.path(), a);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EngineTablesOnce();
+    testing::internal::CaptureStdout();
+    total_iniz();
+    snprintf(TARNO_TOTAL_DIR, sizeof TARNO_TOTAL_DIR, "%s/TarnoTotalBase", dir.path().c_str());
+    RegisterTarnoTotalBases();
+    snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s/TarnoTripleBase", dir.path().c_str());
+    LoadTarnoTripleBases();
+    caricamento = testing::internal::GetCapturedStdout();
+  }
+  ~Basi() {
+    CleanupTriple();
+    TarnoTotal_svuota();
+    TARNO_LOAD = false;
+  }
+  Cartella dir;
+  std::string caricamento;  // what loading printed
+};
+
+bool Sonda(typePOS* P, int* v) { return TRIPLE_VALUE(P, v); }
+
+// Every 3-men material and two pairs of 4-men ones, one with a pawn: the probe gives
+// the total bases' result on every legal position, either side to move.
+TEST(TripleProbe, AgreesWithTheTotalBasesEverywhere) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Basi basi({"Q", "R", "B", "N", "P", "Qr", "Rp"},
+            {"Q", "q", "R", "r", "B", "b", "N", "n", "P", "p", "Qr", "Rq", "Rp", "Pr"});
+  EXPECT_NE(basi.caricamento.find(" TarnoTripleBases ("), std::string::npos) << basi.caricamento;
+  EXPECT_EQ(basi.caricamento.find("damaged"), std::string::npos) << basi.caricamento;
+  const auto t1 = std::chrono::steady_clock::now();
+  TestPosition t;
+  for (const char* m : {"Q", "R", "B", "N", "P", "Qr", "Rp"}) {
+    const TripleConteggio c = triple_accordo(t.get(), triple_pezzi(m), 0, 64, Sonda);
+    EXPECT_GT(c.posizioni, 0u) << m;
+    EXPECT_EQ(c.mancanti, 0u) << m << " " << c.primo;
+    EXPECT_EQ(c.sconosciute, 0u) << m << " " << c.primo;
+    EXPECT_EQ(c.errori, 0u) << m << " " << c.primo;
+  }
+  const auto t2 = std::chrono::steady_clock::now();
+  auto s = [](auto d) { return std::chrono::duration<double>(d).count(); };
+  std::printf("bases built and loaded in %.1f s, positions compared in %.1f s\n", s(t1 - t0), s(t2 - t1));
+}
+
+// The bases of the tests below: kings with a rook, a bishop, a queen against
+// a rook, and whatever these reach.
+std::vector<std::string> TOTALI_PICCOLE = {"Q", "R", "B", "Qr"};
+std::vector<std::string> TRIPLE_PICCOLE = {"Q", "q", "R", "r", "B", "b", "Qr", "Rq"};
+
+// Four threads probe the same positions at once, each on its own position
+// record, and every answer equals the one found alone (checked against the
+// total bases first).
+TEST(TripleProbe, FourThreadsProbeAtOnce) {
+  Basi basi(TOTALI_PICCOLE, TRIPLE_PICCOLE);
+  struct Lavoro {
+    const char* materia;
+    int da, a;  // squares of the white king
+  } lavori[] = {{"R", 0, 64}, {"Q", 0, 64}, {"Qr", 0, 2}, {"Rq", 27, 29}};
+  std::vector<sint8> attesi;
+  TestPosition solo;
+  for (const Lavoro& l : lavori) {
+    const TripleConteggio c = triple_accordo(solo.get(), triple_pezzi(l.materia), l.da, l.a, Sonda);
+    EXPECT_EQ(c.mancanti + c.sconosciute + c.errori, 0u) << l.materia << " " << c.primo;
+    triple_legali(solo.get(), triple_pezzi(l.materia), l.da, l.a, [&](typePOS* P) {
+      int v = 9;
+      Sonda(P, &v);
+      attesi.push_back((sint8)v);
+    });
+  }
+  constexpr int FILI = 4;
+  std::vector<TestPosition> posizioni(FILI);
+  std::vector<uint64> errati(FILI, 0), visti(FILI, 0);
+  std::vector<std::thread> fili;
+  for (int f = 0; f < FILI; f++)
+    fili.emplace_back([&, f] {
+      posizioni[f]->cpu = (uint64)f;
+      size_t i = 0;
+      for (const Lavoro& l : lavori)
+        triple_legali(posizioni[f].get(), triple_pezzi(l.materia), l.da, l.a, [&](typePOS* P) {
+          int v = 9;
+          if (!Sonda(P, &v) || v != attesi[i]) errati[f]++;
+          i++;
+          visti[f]++;
+        });
+    });
+  for (std::thread& t : fili) t.join();
+  for (int f = 0; f < FILI; f++) {
+    EXPECT_EQ(visti[f], attesi.size()) << "thread " << f;
+    EXPECT_EQ(errati[f], 0u) << "thread " << f;
+  }
+}
+
+// Lines of the engine after loading the triple bases of dir.
+class Motore {
+ public:
+  explicit Motore(const std::string& dir) {
+    e.Send("setoption name TarnoTripleBaseDirectory value " + dir + "/TarnoTripleBase");
+    e.WaitFor("readyok", 30);
+    e.Send("setoption name LoadTarnoTripleBases");
+    caricamento = e.WaitFor("readyok", 30, &righe);
+  }
+  // The evaluation of a position (white view) and its material part.
+  std::pair<int, int> Eval(const std::string& fen) {
+    e.Send("position fen " + fen);
+    e.Send("eval");
+    const std::string v = e.WaitFor("info string eval ", 30);
+    const std::string m = e.WaitFor("info string material ", 30);
+    EXPECT_FALSE(v.empty() || m.empty()) << fen;
+    return {std::atoi(v.c_str() + 17), std::atoi(m.c_str() + 21)};
+  }
+  // The score of the last report of a search and its best move.
+  std::pair<int, std::string> Go(const std::string& fen, int depth) {
+    e.Send("position fen " + fen);
+    e.Send("go depth " + std::to_string(depth));
+    std::vector<std::string> visti;
+    const std::string best = e.WaitFor("bestmove ", 60, &visti);
+    int score = 99999;
+    for (const std::string& l : visti) {
+      const size_t at = l.find(" score cp ");
+      if (at != std::string::npos) score = std::atoi(l.c_str() + at + 10);
+    }
+    EXPECT_FALSE(best.empty()) << fen;
+    return {score, best.size() > 9 ? best.substr(9, best.find(' ', 9) - 9) : ""};
+  }
+  EngineProcess e;
+  std::string caricamento;
+  std::vector<std::string> righe;
+};
+
+// The evaluation turns a base's answer into an exact score: the material plus
+// or minus 21000 - 128 per man at the root, 0 for a draw. A search from a root
+// the bases do not answer (a castling right) scores its moves exactly too.
+TEST(TripleProbe, BinaryScoresWinsDrawsAndLossesExactly) {
+  Basi basi(TOTALI_PICCOLE, TRIPLE_PICCOLE);
+  Motore m(basi.dir.path());
+  bool statistica = false;
+  for (const std::string& l : m.righe) statistica |= l.find(" TarnoTripleBases (") != std::string::npos;
+  EXPECT_TRUE(statistica);
+  struct Caso {
+    const char* fen;
+    int esito;  // side to move: +1 wins, 0 draws, -1 loses
+    int uomini;
+  } casi[] = {
+      {"8/8/8/4k3/8/8/8/4K2R w - - 0 1", 1, 3},
+      {"8/8/8/4k3/8/8/8/4K2R b - - 0 1", -1, 3},
+      {"8/8/8/3k4/8/8/8/2B1K3 w - - 0 1", 0, 3},
+      {"4k2r/2Q5/3K4/8/8/8/8/8 b - - 0 1", -1, 4},
+      {"4k3/8/8/8/8/8/1Q6/4K2r w - - 0 1", 0, 4},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.fen);
+    const auto [eval, materiale] = m.Eval(c.fen);
+    const bool bianco = std::strstr(c.fen, " w ") != nullptr;
+    const int X = 21000 - 128 * c.uomini;
+    const int proprio = (bianco ? materiale : -materiale) + (c.esito > 0 ? X : c.esito < 0 ? -X : 0);
+    EXPECT_EQ(eval, c.esito ? (bianco ? proprio : -proprio) : 0);
+  }
+  // Without the bases the same positions are evaluated as usual.
+  EngineProcess senza;
+  senza.Send("position fen 8/8/8/4k3/8/8/8/4K2R w - - 0 1");
+  senza.Send("eval");
+  const std::string v = senza.WaitFor("info string eval ", 30);
+  EXPECT_LT(std::atoi(v.c_str() + 17), 2000) << v;
+
+  // Roots with a castling right are not answered; every move leaves the right
+  // behind and reaches an exactly valued position one ply down.
+  const int M_KRK = m.Eval("8/8/8/4k3/8/8/8/4K2R w - - 0 1").second;
+  const auto vinto = m.Go("8/8/8/4k3/8/8/8/4K2R w K - 0 1", 4);
+  EXPECT_GT(vinto.first, 20000);
+  EXPECT_LE(vinto.first, M_KRK + 21000 - 128 * 3 - 64);
+  const int M_KQKR = m.Eval("4k2r/2Q5/3K4/8/8/8/8/8 b - - 0 1").second;
+  const auto perso = m.Go("4k2r/2Q5/3K4/8/8/8/8/8 b k - 0 1", 4);
+  EXPECT_LT(perso.first, -20000);
+  EXPECT_GE(perso.first, -(M_KQKR + 21000 - 128 * 4));
+  // The rook's check from h1 saves the draw; every other move loses.
+  const auto patta = m.Go("4k2r/8/8/8/8/8/1Q6/4K3 b k - 0 1", 4);
+  EXPECT_EQ(patta.second, "h8h1");
+  EXPECT_LE(std::abs(patta.first), 10);
+}
+
+}  // namespace
