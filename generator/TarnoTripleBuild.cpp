@@ -183,6 +183,11 @@ bool TripleBaseMake(typePOS* POSITION, int PEZZO1, int PEZZO2, int PEZZO3, const
   FormaFile(inome_file, nome_file);
   std::printf("TarnoTriple_fare %s\n", nome_file);
   std::fflush(stdout);
+  if (TarnoTotal_scop(inome_file) == -1) {
+    std::printf("Needed total base %s unavailable\n", inome_file);
+    std::fflush(stdout);
+    return false;
+  }
   const int pezzi[3] = {PEZZO1, PEZZO2, PEZZO3};
   const int quanti = (PEZZO1 != 0) + (PEZZO2 != 0) + (PEZZO3 != 0);
   bool pedoni = false;

@@ -53,18 +53,22 @@ class Basi {
 
 bool Sonda(typePOS* P, int* v) { return TRIPLE_VALUE(P, v); }
 
-// Every 3-men material and two pairs of 4-men ones, one with a pawn: the probe gives
-// the total bases' result on every legal position, either side to move.
+// Every 3-men material and two pairs of 4-men ones, one with a pawn: the probe
+// gives the total bases' result on every legal position, either side to move
+// (for 4 men those with the white king on files a to d, which covers every
+// position up to its mirror image; the 3-men ones try every placement).
 TEST(TripleProbe, AgreesWithTheTotalBasesEverywhere) {
   const auto t0 = std::chrono::steady_clock::now();
-  Basi basi({"Q", "R", "B", "N", "P", "Qr", "Rp"},
+  Basi basi({"Q", "R", "B", "N", "P", "Rp"},  // Rp brings Qr with it
             {"Q", "q", "R", "r", "B", "b", "N", "n", "P", "p", "Qr", "Rq", "Rp", "Pr"});
   EXPECT_NE(basi.caricamento.find(" TarnoTripleBases ("), std::string::npos) << basi.caricamento;
   EXPECT_EQ(basi.caricamento.find("damaged"), std::string::npos) << basi.caricamento;
   const auto t1 = std::chrono::steady_clock::now();
   TestPosition t;
+  const uint64 sinistra = FileArray[0] | FileArray[1] | FileArray[2] | FileArray[3];
   for (const char* m : {"Q", "R", "B", "N", "P", "Qr", "Rp"}) {
-    const TripleConteggio c = triple_accordo(t.get(), triple_pezzi(m), 0, 64, Sonda);
+    const std::vector<int> pezzi = triple_pezzi(m);
+    const TripleConteggio c = triple_accordo(t.get(), pezzi, pezzi.size() > 1 ? sinistra : ~0ULL, Sonda);
     EXPECT_GT(c.posizioni, 0u) << m;
     EXPECT_EQ(c.mancanti, 0u) << m << " " << c.primo;
     EXPECT_EQ(c.sconosciute, 0u) << m << " " << c.primo;
@@ -87,14 +91,14 @@ TEST(TripleProbe, FourThreadsProbeAtOnce) {
   Basi basi(TOTALI_PICCOLE, TRIPLE_PICCOLE);
   struct Lavoro {
     const char* materia;
-    int da, a;  // squares of the white king
-  } lavori[] = {{"R", 0, 64}, {"Q", 0, 64}, {"Qr", 0, 2}, {"Rq", 27, 29}};
+    uint64 re;  // squares of the white king
+  } lavori[] = {{"R", ~0ULL}, {"Q", ~0ULL}, {"Qr", SqSet[A1] | SqSet[B1]}, {"Rq", SqSet[D4] | SqSet[E4]}};
   std::vector<sint8> attesi;
   TestPosition solo;
   for (const Lavoro& l : lavori) {
-    const TripleConteggio c = triple_accordo(solo.get(), triple_pezzi(l.materia), l.da, l.a, Sonda);
+    const TripleConteggio c = triple_accordo(solo.get(), triple_pezzi(l.materia), l.re, Sonda);
     EXPECT_EQ(c.mancanti + c.sconosciute + c.errori, 0u) << l.materia << " " << c.primo;
-    triple_legali(solo.get(), triple_pezzi(l.materia), l.da, l.a, [&](typePOS* P) {
+    triple_legali(solo.get(), triple_pezzi(l.materia), l.re, [&](typePOS* P) {
       int v = 9;
       Sonda(P, &v);
       attesi.push_back((sint8)v);
@@ -109,7 +113,7 @@ TEST(TripleProbe, FourThreadsProbeAtOnce) {
       posizioni[f]->cpu = (uint64)f;
       size_t i = 0;
       for (const Lavoro& l : lavori)
-        triple_legali(posizioni[f].get(), triple_pezzi(l.materia), l.da, l.a, [&](typePOS* P) {
+        triple_legali(posizioni[f].get(), triple_pezzi(l.materia), l.re, [&](typePOS* P) {
           int v = 9;
           if (!Sonda(P, &v) || v != attesi[i]) errati[f]++;
           i++;

@@ -67,11 +67,10 @@ inline std::string triple_fen(const typePOS* P) {
   return f + (P->wtm ? " w - - 0 1" : " b - - 0 1");
 }
 
-// Calls fn(P) for every legal position of the kings and men (engine codes),
-// the white king on squares [da, a) only so that callers may share the work
-// out, both sides to move, with the attack maps current. P must have its
-// per-ply stack.
-template <class Fn> void triple_legali(typePOS* P, const std::vector<int>& pezzi, int da, int a, Fn&& fn) {
+// Calls fn(P) for every legal position of the kings and men (engine codes)
+// with the white king on a square of reBianco, both sides to move, with the
+// attack maps current. P must have its per-ply stack.
+template <class Fn> void triple_legali(typePOS* P, const std::vector<int>& pezzi, uint64 reBianco, Fn&& fn) {
   const int n = (int)pezzi.size();
   std::vector<int> quadri(n);
   typeDYNAMIC* D = P->DYN_ROOT;
@@ -119,17 +118,17 @@ template <class Fn> void triple_legali(typePOS* P, const std::vector<int>& pezzi
       self(self, i + 1, occupati | SqSet[s], wK, bK);
     }
   };
-  for (int wK = da; wK < a; wK++)
-    for (int bK = 0; bK < 64; bK++)
+  for (uint64 b = reBianco; b; BitClear(b))
+    for (int bK = 0, wK = BSF(b); bK < 64; bK++)
       if (bK != wK && !(AttK[wK] & SqSet[bK])) uomini(uomini, 0, SqSet[wK] | SqSet[bK], wK, bK);
 }
 
 // The triple probe against the total bases over every legal position of a
-// material (white king on [da, a)). probe(P, &v) is the triple probe.
+// material (white king on reBianco). probe(P, &v) is the triple probe.
 template <class Sonda>
-TripleConteggio triple_accordo(typePOS* P, const std::vector<int>& pezzi, int da, int a, Sonda&& probe) {
+TripleConteggio triple_accordo(typePOS* P, const std::vector<int>& pezzi, uint64 reBianco, Sonda&& probe) {
   TripleConteggio out;
-  triple_legali(P, pezzi, da, a, [&](typePOS* P) {
+  triple_legali(P, pezzi, reBianco, [&](typePOS* P) {
     out.posizioni++;
     int t, v;
     const bool totale = TarnoTotalBaseScore(P, &t);
