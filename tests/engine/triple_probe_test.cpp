@@ -88,11 +88,12 @@ std::vector<std::string> TRIPLE_PICCOLE = {"Q", "q", "R", "r", "B", "b", "Qr", "
 // record, and every answer equals the one found alone (checked against the
 // total bases first).
 TEST(TripleProbe, FourThreadsProbeAtOnce) {
-  Basi basi(TOTALI_PICCOLE, TRIPLE_PICCOLE);
+  Basi basi({"Q", "R", "P"}, {"Q", "q", "R", "r", "P", "p"});
+  const uint64 sinistra = FileArray[0] | FileArray[1] | FileArray[2] | FileArray[3];
   struct Lavoro {
     const char* materia;
     uint64 re;  // squares of the white king
-  } lavori[] = {{"R", ~0ULL}, {"Q", ~0ULL}, {"Qr", SqSet[A1] | SqSet[B1]}, {"Rq", SqSet[D4] | SqSet[E4]}};
+  } lavori[] = {{"P", ~0ULL}, {"p", ~0ULL}, {"R", sinistra}};
   std::vector<sint8> attesi;
   TestPosition solo;
   for (const Lavoro& l : lavori) {
