@@ -18,6 +18,7 @@
 #include "uci/startup.h"
 #include "eval/static.h"
 #include "tablebase/Tarno_glue.h"
+#include "tablebase/tarno_settings.h"
 #include "zobrist_keys.h"
 #include "hash/Zobrist.h"
 #include "eval/material_value.h"
@@ -42,6 +43,11 @@ int main(int argc, char** argv) {
   total_iniz();
   if (argc > 1 && !strcmp(argv[1], "bench")) {
     int depth = argc > 2 ? atoi(argv[2]) : BENCH_DEFAULT_DEPTH;
+    // `velbrin bench DEPTH DIR`: the same search with the triple bases of DIR loaded.
+    if (argc > 3) {
+      snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s", argv[3]);
+      LoadTarnoTripleBases();
+    }
     Bench(depth < 1 ? 1 : depth);
     return 0;
   }

@@ -68,9 +68,11 @@ inline std::string triple_fen(const typePOS* P) {
 }
 
 // Calls fn(P) for every legal position of the kings and men (engine codes)
-// with the white king on a square of reBianco, both sides to move, with the
-// attack maps current. P must have its per-ply stack.
-template <class Fn> void triple_legali(typePOS* P, const std::vector<int>& pezzi, uint64 reBianco, Fn&& fn) {
+// with the white king on a square of reBianco (and the black king on one of
+// reNero), both sides to move, with the attack maps current. P must have its
+// per-ply stack.
+template <class Fn>
+void triple_legali(typePOS* P, const std::vector<int>& pezzi, uint64 reBianco, Fn&& fn, uint64 reNero = ~0ULL) {
   const int n = (int)pezzi.size();
   std::vector<int> quadri(n);
   typeDYNAMIC* D = P->DYN_ROOT;
@@ -120,7 +122,7 @@ template <class Fn> void triple_legali(typePOS* P, const std::vector<int>& pezzi
   };
   for (uint64 b = reBianco; b; BitClear(b))
     for (int bK = 0, wK = BSF(b); bK < 64; bK++)
-      if (bK != wK && !(AttK[wK] & SqSet[bK])) uomini(uomini, 0, SqSet[wK] | SqSet[bK], wK, bK);
+      if (bK != wK && !(AttK[wK] & SqSet[bK]) && (reNero & SqSet[bK])) uomini(uomini, 0, SqSet[wK] | SqSet[bK], wK, bK);
 }
 
 // The triple probe against the total bases over every legal position of a
