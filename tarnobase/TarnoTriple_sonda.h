@@ -26,43 +26,13 @@ namespace triple_sonda_dettaglio {
 // The side that has just moved left its king attacked.
 inline bool ReEsposto(const typePOS* P) { return (P->wtm ? P->DYN->bKcheck : P->DYN->wKcheck) != 0; }
 
-template <class Mosse> bool TripleSondaLivello(typePOS* P, int* Value, int livello) {
-  const typeDYNAMIC* D = P->DYN;
-  if (D->oo || (D->ep && livello == 0)) return false;
-  if (livello >= TRIPLE_PROFONDITA || P->DYN - P->DYN_ROOT >= MAX_STACK - 2 || P->StackHeight >= MAX_STACK - 2)
-    return false;
-  const int uomini = POPCNT(P->OccupiedBW);
-  if (uomini > 5) return false;
-  const bool bianco = P->wtm;
-  if (bianco ? D->bKcheck : D->wKcheck) return false;  // the side to move could take the king
+template <class Mosse> bool TripleSondaLivello(typePOS* P, int* Value, int livello);
 
-  uint32 lista[TRIPLE_MOSSE];
-  if (uomini > 4 && (bianco ? D->wKcheck : D->bKcheck)) {
-    const int n = Mosse::Evasioni(P, lista);
-    int meglio = -1;
-    for (int i = 0; i < n; i++) {
-      Mosse::Make(P, lista[i]);
-      Mobility(P);
-      if (ReEsposto(P)) {
-        Mosse::Undo(P, lista[i]);
-        continue;
-      }
-      int c;
-      const bool noto = TripleSondaLivello<Mosse>(P, &c, livello + 1);
-      Mosse::Undo(P, lista[i]);
-      if (!noto) return false;
-      if (-c == 1) {
-        *Value = 1;
-        return true;
-      }
-      if (-c == 0) meglio = 0;
-    }
-    *Value = meglio;
-    return true;
-  }
-
-  int cattura = -1;
-  const int n = Mosse::Catture(P, lista);
+// The best value for the side to move among the legal moves of the list:
+// +1 as soon as one wins, else 0 when one draws, else -1 (also for no legal
+// move). False when a reached position is unknown.
+template <class Mosse> bool MiglioreFiglio(typePOS* P, const uint32* lista, int n, int livello, int* meglio) {
+  *meglio = -1;
   for (int i = 0; i < n; i++) {
     Mosse::Make(P, lista[i]);
     Mobility(P);
@@ -74,11 +44,31 @@ template <class Mosse> bool TripleSondaLivello(typePOS* P, int* Value, int livel
     const bool noto = TripleSondaLivello<Mosse>(P, &c, livello + 1);
     Mosse::Undo(P, lista[i]);
     if (!noto) return false;
-    if (-c == 1) {
-      *Value = 1;
-      return true;
-    }
-    if (-c == 0) cattura = 0;
+    if (-c > *meglio) *meglio = -c;
+    if (*meglio == 1) return true;
+  }
+  return true;
+}
+
+template <class Mosse> bool TripleSondaLivello(typePOS* P, int* Value, int livello) {
+  const typeDYNAMIC* D = P->DYN;
+  if (D->oo || (D->ep && livello == 0)) return false;
+  if (livello >= TRIPLE_PROFONDITA || P->DYN - P->DYN_ROOT >= MAX_STACK - 2 || P->StackHeight >= MAX_STACK - 2)
+    return false;
+  const int uomini = POPCNT(P->OccupiedBW);
+  if (uomini > 5) return false;
+  const bool bianco = P->wtm;
+  if (bianco ? D->bKcheck : D->wKcheck) return false;  // the side to move could take the king
+
+  uint32 lista[TRIPLE_MOSSE];
+  // Five men in check: the evasions decide (none is mate).
+  if (uomini > 4 && (bianco ? D->wKcheck : D->bKcheck))
+    return MiglioreFiglio<Mosse>(P, lista, Mosse::Evasioni(P, lista), livello, Value);
+  int cattura;
+  if (!MiglioreFiglio<Mosse>(P, lista, Mosse::Catture(P, lista), livello, &cattura)) return false;
+  if (cattura == 1) {
+    *Value = 1;
+    return true;
   }
   int t;
   if (!triple_opera(P, &t)) return false;

@@ -16,49 +16,16 @@ win.
 """
 import argparse
 import os
-import select
 import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clock_match  # noqa: E402  (its Engine drives a velbrin process)
 
-class Engine:
-    def __init__(self, path, options):
-        self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.buf = b""
-        for name, value in options:
-            self.send("setoption name %s%s" % (name, "" if value is None else " value " + value))
-            if self.wait_for("readyok", 60) is None:
-                sys.exit("engine did not answer setoption %s" % name)
 
-    def send(self, line):
-        self.p.stdin.write((line + "\n").encode())
-
-    def read_line(self, deadline):
-        while b"\n" not in self.buf:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            ready, _, _ = select.select([self.p.stdout], [], [], left)
-            if not ready:
-                return None
-            chunk = os.read(self.p.stdout.fileno(), 65536)
-            if not chunk:
-                return None
-            self.buf += chunk
-        line, self.buf = self.buf.split(b"\n", 1)
-        return line.decode()
-
-    def wait_for(self, prefix, seconds, seen=None):
-        deadline = time.monotonic() + seconds
-        while True:
-            line = self.read_line(deadline)
-            if line is None:
-                return None
-            if seen is not None:
-                seen.append(line)
-            if line.startswith(prefix):
-                return line
+class Engine(clock_match.Engine):
+    """A velbrin process with the given options set (a button takes no value)."""
 
     def best(self, fen, moves, go, seconds=120):
         self.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
@@ -81,10 +48,6 @@ class Engine:
         self.wait_for("readyok", 30)
         return line[len("info string "):].strip()
 
-    def close(self):
-        self.send("quit")
-        self.p.wait(10)
-
 
 def main():
     ap = argparse.ArgumentParser()
@@ -97,9 +60,9 @@ def main():
     velbrin = os.path.join(a.bin, "velbrin")
     tarnogen = os.path.abspath(os.path.join(a.bin, "tarnogen"))
     attacker = Engine(velbrin, [("TarnoTripleBaseDirectory", os.path.join(a.dir, "TarnoTripleBase")),
-                                ("LoadTarnoTripleBases", None)])
+                                ("LoadTarnoTripleBases", "")])
     defender = Engine(velbrin, [("TarnoTotalBaseDirectory", os.path.join(a.dir, "TarnoTotalBase")),
-                                ("RegisterTarnoTotalBases", None)])
+                                ("RegisterTarnoTotalBases", "")])
     white_attacks = a.fen.split()[1] == "w"
     moves, fens, scores = [], [], []
     result = "ply limit"
