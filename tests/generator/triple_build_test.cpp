@@ -65,12 +65,21 @@ TEST_F(TripleGen, DependenciesComeFirst) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(HaRiga(r.out, "Needed dependency Qq unavailable")) << r.out;
 
-  // Names that are not triple bases are refused.
-  for (const char* bad : {"Xy", "QRRr", "Kwx", ""}) {
+  // Names that are not triple bases are refused; the file form only goes
+  // with --TarnoTripleBase.
+  for (const char* bad : {"Xy", "Kwx", ""}) {
     r = Tarnogen(dir->path(), {"--TarnoTripleBase", bad});
     EXPECT_EQ(r.status, 1) << bad;
-    EXPECT_TRUE(HaRiga(r.out, std::string("Not a triple-base name: ") + bad)) << r.out;
+    EXPECT_NE(r.out.find("Not a base name"), std::string::npos) << r.out;
   }
+  r = Tarnogen(dir->path(), {"--TarnoTripleBase", "QRRr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(HaRiga(r.out, "Not a triple-base name: QRRr")) << r.out;
+  r = Tarnogen(dir->path(), {"--mem", "Kwq"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Not a base name: \"Kwq\""), std::string::npos) << r.out;
+  r = Tarnogen(dir->path(), {"--TarnoTripleBase", "Kwq"});
+  EXPECT_EQ(r.status, 0) << r.out;
   // A material without its total base is not built.
   r = Tarnogen(dir->path(), {"--TarnoTripleBase", "--recurse", "RR"});
   EXPECT_EQ(r.status, 1);
