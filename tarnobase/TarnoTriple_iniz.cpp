@@ -15,6 +15,7 @@
 #include "TarnoTotalBase.h"
 #include "TarnoTripleBase.h"
 #include "Tarno_iniz.h"
+#include "Tarno_message.h"
 
 TarnoTripleBase TABLE_TRIPLE_BASES[MAX_TRIPLE_BASES];
 sint32 NUM_TRIPLE_BASES = 0;
@@ -90,8 +91,7 @@ void Registra(int r) {
 void Guasto(const char* percorso, const char* fmt, long long a = 0, long long b = 0, long long c = 0) {
   char motivo[200];
   std::snprintf(motivo, sizeof(motivo), fmt, a, b, c);
-  std::printf("TRIPLE damaged %s: %s\n", percorso, motivo);
-  std::fflush(stdout);
+  TarnoMessage("TRIPLE damaged %s: %s\n", percorso, motivo);
 }
 
 inline uint32 Parola32(const uint8* b) {
@@ -264,8 +264,7 @@ TarnoTripleBase* cog_triple(const char* I) {
 bool load_triple(const char* fnin) {
   char nome[8];
   if (!NomeCorto(fnin, nome)) {
-    std::printf("TRIPLE.%.40s: not the name of a triple base\n", fnin);
-    std::fflush(stdout);
+    TarnoMessage("TRIPLE.%.40s: not the name of a triple base\n", fnin);
     return false;
   }
   char percorso[1200];
@@ -273,8 +272,7 @@ bool load_triple(const char* fnin) {
                 fnin);
   FILE* F = std::fopen(percorso, "rb");
   if (!F) {
-    std::printf("No file %s\n", percorso);
-    std::fflush(stdout);
+    TarnoMessage("No file %s\n", percorso);
     return false;
   }
   // A material met twice (the same file seen from two directories) keeps its first copy.
@@ -283,8 +281,7 @@ bool load_triple(const char* fnin) {
     return false;
   }
   if (NUM_TRIPLE_BASES >= MAX_TRIPLE_BASES) {
-    std::printf("TarnoTripleBase registry full (%d bases), %s not loaded\n", MAX_TRIPLE_BASES, percorso);
-    std::fflush(stdout);
+    TarnoMessage("TarnoTripleBase registry full (%d bases), %s not loaded\n", MAX_TRIPLE_BASES, percorso);
     std::fclose(F);
     return false;
   }
@@ -329,12 +326,10 @@ bool load_triple(const char* fnin) {
 }
 
 void GetTripleBase(const char* dir) {
-  std::printf("Reading directory %s\n", dir);
-  std::fflush(stdout);
+  TarnoMessage("Reading directory %s\n", dir);
   DIR* D = opendir(dir);
   if (!D) {
-    std::printf("Directory %s not found\n", dir);
-    std::fflush(stdout);
+    TarnoMessage("Directory %s not found\n", dir);
     return;
   }
   std::vector<std::string> nomi;
@@ -372,7 +367,6 @@ void triple_ritira(const char* nome) {
 
 void triple_statistica() {
   const int mb = NUM_TRIPLE_BASES / 256 + 1 + (int)((TOT_DATI + 4 * TOT_INDICI) >> 20);
-  std::printf("%d TarnoTripleBases (%dmb): %lld data %lld+%lld indici\n", NUM_TRIPLE_BASES, mb, TOT_DATI, TOT_INDICI,
+  TarnoMessage("%d TarnoTripleBases (%dmb): %lld data %lld+%lld indici\n", NUM_TRIPLE_BASES, mb, TOT_DATI, TOT_INDICI,
               TOT_LETTI);
-  std::fflush(stdout);
 }

@@ -48,6 +48,11 @@ void RegisterTarnoTotalBases() {
 }
 
 void LoadTarnoTripleBases() {
+  // As for the total bases: no directory is no directory to read.
+  if (!TARNO_TRIPLE_DIR[0]) {
+    SEND("info string no triple-base directory set\n");
+    return;
+  }
   TARNO_LOAD = true;
   snprintf(TRIPLE_DIR, sizeof TRIPLE_DIR, "%s", TARNO_TRIPLE_DIR);
   CleanupTriple();

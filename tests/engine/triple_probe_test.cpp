@@ -11,11 +11,12 @@
 #include "TarnoTripleBase.h"
 #include "common_process.h"
 #include "common_tarnogen.h"
-#include "engine_process.h"
+#include "pipe_process.h"
 #include "engine_setup.h"
 #include "tablebase/TarnoTripleValue.h"
 #include "tablebase/Tarno_glue.h"
 #include "tablebase/tarno_settings.h"
+#include "mobility.h"
 #include "triple_accordo.h"
 
 namespace {
@@ -193,6 +194,30 @@ TEST(TripleProbe, BinaryScoresWinsDrawsAndLossesExactly) {
     const int proprio = (bianco ? materiale : -materiale) + (c.esito > 0 ? X : c.esito < 0 ? -X : 0);
     EXPECT_EQ(eval, c.esito ? (bianco ? proprio : -proprio) : 0);
   }
+  // In process: five men in check are resolved through their evasions, a
+  // castling right is never answered.
+  const struct {
+    const char* fen;
+    bool noto;
+    int v;
+  } sonde[] = {
+      {"k7/1Q6/8/6K1/8/7q/8/3R4 b - - 0 1", true, 1},   // one evasion, Kxb7, into a won KQKR
+      {"k7/1Q6/1K6/8/8/8/3r3q/8 b - - 0 1", true, -1},  // mated: no evasion
+      {"8/8/8/4k3/8/8/8/4K2R w K - 0 1", false, 0},
+      {"8/8/8/4k3/8/8/8/4K2R w - - 0 1", true, 1},
+  };
+  for (const auto& c : sonde) {
+    TestPosition t;
+    t.SetFen(c.fen);
+    Mobility(t.get());
+    int v = 9;
+    EXPECT_EQ(TRIPLE_VALUE(t.get(), &v), c.noto) << c.fen;
+    if (c.noto) {
+      EXPECT_EQ(v, c.v) << c.fen;
+    }
+    EXPECT_EQ(t.get()->DYN, t.get()->DYN_ROOT) << "the probe leaves the position as it found it";
+  }
+
   // Without the bases the same positions are evaluated as usual.
   EngineProcess senza;
   senza.Send("position fen 8/8/8/4k3/8/8/8/4K2R w - - 0 1");

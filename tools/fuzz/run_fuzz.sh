@@ -16,13 +16,13 @@ set -euo pipefail
 TARGETS=(block index triple)
 declare -A SOURCES=(
   [block]="tools/fuzz/fuzz_block.cpp tarnobase/Tarno_decomp.cpp"
-  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
-  [triple]="tools/fuzz/fuzz_triple.cpp tarnobase/TarnoTriple.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/arrays.cpp tarnobase/zobrist_keys.cpp tarnobase/mobility.cpp"
+  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
+  [triple]="tools/fuzz/fuzz_triple.cpp tarnobase/TarnoTriple.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/arrays.cpp tarnobase/zobrist_keys.cpp tarnobase/mobility.cpp"
 )
 declare -A SEEDS=(
   [block]="tools/fuzz/seeds_block.cpp tarnobase/Tarno_comp.cpp tarnobase/Tarno_decomp.cpp"
   [index]="tools/fuzz/seeds_index.cpp tarnobase/Tarno_comp.cpp tarnobase/Tarno_decomp.cpp"
-  [triple]="tools/fuzz/seeds_triple.cpp tarnobase/TarnoTriple_codifica.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
+  [triple]="tools/fuzz/seeds_triple.cpp tarnobase/TarnoTriple_codifica.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
 )
 
 TIME=${1:-30}
