@@ -45,7 +45,8 @@ class Engine(clock_match.Engine):
         self.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
         self.send("setoption name GetFEN")
         line = self.wait_for("info string ", 30)
-        self.wait_for("readyok", 30)
+        if line is None or not self.ready(30):
+            sys.exit("no FEN after: %s" % " ".join(moves))
         return line[len("info string "):].strip()
 
 

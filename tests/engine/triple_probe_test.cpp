@@ -1,11 +1,11 @@
 // The engine's triple-base probe against the total bases over every legal
-// position of the materials built here, from four threads at once, and the
-// exact scores it gives the evaluation and the search of the real binary.
+// position of the materials built here, and the exact scores it gives the
+// evaluation and the search of the real binary. (Four threads at once: the
+// parallel-search tests.)
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "TarnoTotalBase.h"
 #include "TarnoTripleBase.h"
@@ -13,6 +13,7 @@
 #include "common_tarnogen.h"
 #include "pipe_process.h"
 #include "engine_setup.h"
+#include "engine_triple_basi.h"
 #include "tablebase/TarnoTripleValue.h"
 #include "tablebase/Tarno_glue.h"
 #include "tablebase/tarno_settings.h"
@@ -20,37 +21,6 @@
 #include "triple_accordo.h"
 
 namespace {
-
-// Builds total and triple bases in a scratch directory and loads them in
-// process, as the engine's options do.
-class Basi {
- public:
-  Basi(const std::vector<std::string>& totali, const std::vector<std::string>& triple) {
-    std::vector<std::string> a = {"--mem", "--recurse"};
-    a.insert(a.end(), totali.begin(), totali.end());
-    ProcessResult r = Tarnogen(dir.path(), a);
-    EXPECT_EQ(r.status, 0) << r.out;
-    a = {"--TarnoTripleBase", "--recurse"};
-    a.insert(a.end(), triple.begin(), triple.end());
-    r = Tarnogen(dir.path(), a);
-    EXPECT_EQ(r.status, 0) << r.out;
-    EngineTablesOnce();
-    testing::internal::CaptureStdout();
-    total_iniz();
-    snprintf(TARNO_TOTAL_DIR, sizeof TARNO_TOTAL_DIR, "%s/TarnoTotalBase", dir.path().c_str());
-    RegisterTarnoTotalBases();
-    snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s/TarnoTripleBase", dir.path().c_str());
-    LoadTarnoTripleBases();
-    caricamento = testing::internal::GetCapturedStdout();
-  }
-  ~Basi() {
-    CleanupTriple();
-    TarnoTotal_svuota();
-    TARNO_LOAD = false;
-  }
-  Cartella dir;
-  std::string caricamento;  // what loading printed
-};
 
 bool Sonda(typePOS* P, int* v) { return TRIPLE_VALUE(P, v); }
 
@@ -60,7 +30,7 @@ bool Sonda(typePOS* P, int* v) { return TRIPLE_VALUE(P, v); }
 // position up to its mirror image; the 3-men ones try every placement).
 TEST(TripleProbe, AgreesWithTheTotalBasesEverywhere) {
   const auto t0 = std::chrono::steady_clock::now();
-  Basi basi({"Q", "R", "B", "N", "P", "Rp"},  // Rp brings Qr with it
+  TripleBasi basi({"Q", "R", "B", "N", "P", "Rp"},  // Rp brings Qr with it
             {"Q", "q", "R", "r", "B", "b", "N", "n", "P", "p", "Qr", "Rq", "Rp", "Pr"});
   EXPECT_NE(basi.caricamento.find(" TarnoTripleBases ("), std::string::npos) << basi.caricamento;
   EXPECT_EQ(basi.caricamento.find("damaged"), std::string::npos) << basi.caricamento;
@@ -85,58 +55,18 @@ TEST(TripleProbe, AgreesWithTheTotalBasesEverywhere) {
 std::vector<std::string> TOTALI_PICCOLE = {"Q", "R", "B", "Qr"};
 std::vector<std::string> TRIPLE_PICCOLE = {"Q", "q", "R", "r", "B", "b", "Qr", "Rq"};
 
-// Four threads probe the same positions at once, each on its own position
-// record, and every answer equals the one found alone (checked against the
-// total bases first).
-TEST(TripleProbe, FourThreadsProbeAtOnce) {
-  Basi basi({"Q", "R", "P"}, {"Q", "q", "R", "r", "P", "p"});
-  const uint64 sinistra = FileArray[0] | FileArray[1] | FileArray[2] | FileArray[3];
-  struct Lavoro {
-    const char* materia;
-    uint64 re;  // squares of the white king
-  } lavori[] = {{"P", ~0ULL}, {"p", ~0ULL}, {"R", sinistra}};
-  std::vector<sint8> attesi;
-  TestPosition solo;
-  for (const Lavoro& l : lavori) {
-    const TripleConteggio c = triple_accordo(solo.get(), triple_pezzi(l.materia), l.re, Sonda);
-    EXPECT_EQ(c.mancanti + c.sconosciute + c.errori, 0u) << l.materia << " " << c.primo;
-    triple_legali(solo.get(), triple_pezzi(l.materia), l.re, [&](typePOS* P) {
-      int v = 9;
-      Sonda(P, &v);
-      attesi.push_back((sint8)v);
-    });
-  }
-  constexpr int FILI = 4;
-  std::vector<TestPosition> posizioni(FILI);
-  std::vector<uint64> errati(FILI, 0), visti(FILI, 0);
-  std::vector<std::thread> fili;
-  for (int f = 0; f < FILI; f++)
-    fili.emplace_back([&, f] {
-      posizioni[f]->cpu = (uint64)f;
-      size_t i = 0;
-      for (const Lavoro& l : lavori)
-        triple_legali(posizioni[f].get(), triple_pezzi(l.materia), l.re, [&](typePOS* P) {
-          int v = 9;
-          if (!Sonda(P, &v) || v != attesi[i]) errati[f]++;
-          i++;
-          visti[f]++;
-        });
-    });
-  for (std::thread& t : fili) t.join();
-  for (int f = 0; f < FILI; f++) {
-    EXPECT_EQ(visti[f], attesi.size()) << "thread " << f;
-    EXPECT_EQ(errati[f], 0u) << "thread " << f;
-  }
-}
-
 // Lines of the engine after loading the triple bases of dir.
 class Motore {
  public:
+  // Setting the directory loads the bases; the button loads them again.
   explicit Motore(const std::string& dir) {
     e.Send("setoption name TarnoTripleBaseDirectory value " + dir + "/TarnoTripleBase");
-    e.WaitFor("readyok", 30);
+    e.Send("isready");
+    EXPECT_EQ(e.WaitFor("readyok", 30), "readyok");
     e.Send("setoption name LoadTarnoTripleBases");
+    e.Send("isready");
     caricamento = e.WaitFor("readyok", 30, &righe);
+    EXPECT_EQ(caricamento, "readyok");
   }
   // The evaluation of a position (white view) and its material part.
   std::pair<int, int> Eval(const std::string& fen) {
@@ -170,11 +100,20 @@ class Motore {
 // or minus 21000 - 128 per man at the root, 0 for a draw. A search from a root
 // the bases do not answer (a castling right) scores its moves exactly too.
 TEST(TripleProbe, BinaryScoresWinsDrawsAndLossesExactly) {
-  Basi basi(TOTALI_PICCOLE, TRIPLE_PICCOLE);
+  TripleBasi basi(TOTALI_PICCOLE, TRIPLE_PICCOLE);
   Motore m(basi.dir.path());
-  bool statistica = false;
-  for (const std::string& l : m.righe) statistica |= l.find(" TarnoTripleBases (") != std::string::npos;
-  EXPECT_TRUE(statistica);
+  // The loader speaks in info strings; loading a second time registers each
+  // base once, so the count is that of the files.
+  int statistiche = 0;
+  for (const std::string& l : m.righe) {
+    if (l == "readyok") continue;
+    EXPECT_EQ(l.rfind("info string ", 0), 0u) << l;
+    if (l.find(" TarnoTripleBases (") != std::string::npos) {
+      statistiche++;
+      EXPECT_EQ(l.rfind("info string " + std::to_string(TRIPLE_PICCOLE.size()) + " TarnoTripleBases (", 0), 0u) << l;
+    }
+  }
+  EXPECT_EQ(statistiche, 1);
   struct Caso {
     const char* fen;
     int esito;  // side to move: +1 wins, 0 draws, -1 loses
