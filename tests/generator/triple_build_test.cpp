@@ -60,6 +60,11 @@ TEST_F(TripleGen, DependenciesComeFirst) {
   const std::vector<std::string> fatte = Righe(r.out, "TarnoTriple_fare ");
   ASSERT_EQ(fatte.size(), 9u);
   EXPECT_EQ(fatte.back(), "TarnoTriple_fare Kwp");
+  // --noload-triple: the bases just built are not read, so they are missing again.
+  r = Tarnogen(dir->path(), {"--noload-triple", "--TarnoTripleBase", "P"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(HaRiga(r.out, "Needed dependency Q unavailable")) << r.out;
+  EXPECT_EQ(r.out.find("Reading directory TarnoTripleBase"), std::string::npos) << r.out;
   // A capture leaves the other side to move, so its base is needed in both colours.
   r = Tarnogen(dir->path(), {"--TarnoTripleBase", "Pq"});
   EXPECT_EQ(r.status, 1);
