@@ -17,6 +17,7 @@
 #include "tablebase/TarnoTripleValue.h"
 #include "tablebase/Tarno_glue.h"
 #include "tablebase/tarno_settings.h"
+#include "eval/evaluation.h"
 #include "mobility.h"
 #include "triple_accordo.h"
 
@@ -54,6 +55,32 @@ TEST(TripleProbe, AgreesWithTheTotalBasesEverywhere) {
 // a rook, and whatever these reach.
 std::vector<std::string> TOTALI_PICCOLE = {"Q", "R", "B", "Qr"};
 std::vector<std::string> TRIPLE_PICCOLE = {"Q", "q", "R", "r", "B", "b", "Qr", "Rq"};
+
+// A search whose root the triple bases answer runs without them, and then the
+// exact scores its root's evaluation (or an earlier search) left in the eval
+// hash are not used either; with the bases on, the stored score is.
+TEST(TripleProbe, EvalHashKeepsExactScoresToSearchesWithTheBases) {
+  TripleBasi basi({"R"}, {"R", "r"});
+  for (const char* fen : {"8/8/8/3k4/8/8/1R6/6K1 b - - 0 1", "8/8/8/3k4/8/8/1R6/6K1 w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    TestPosition t;
+    t.SetFen(fen);
+    SEARCH_TARNO_BASES = true;
+    Eval(t.get(), -32000, 32000, 0);
+    const int esatto = t->DYN->Value;
+    EXPECT_EQ(t->DYN->exact, 1);
+    EXPECT_GT(std::abs(esatto), 15000);
+    SEARCH_TARNO_BASES = false;
+    Eval(t.get(), -32000, 32000, 0);
+    EXPECT_EQ(t->DYN->exact, 0);
+    EXPECT_LT(std::abs(t->DYN->Value), 15000);
+    EXPECT_EQ(t->DYN->Value > 0, esatto > 0) << "the normal evaluation sees the same side ahead";
+    SEARCH_TARNO_BASES = true;
+    Eval(t.get(), -32000, 32000, 0);
+    EXPECT_EQ(t->DYN->Value, esatto);
+    EXPECT_EQ(t->DYN->exact, 1);
+  }
+}
 
 // Lines of the engine after loading the triple bases of dir.
 class Motore {
