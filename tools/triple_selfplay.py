@@ -11,7 +11,7 @@ must end with the defender mated.
   tools/triple_selfplay.py BUILD/bin DIR [--fen FEN] [--movetime MS] [--plies N]
 
 DIR holds TarnoTotalBase/ and TarnoTripleBase/ with the bases of the ending
-(KRPKR by default) and everything they reach. Exit status 0 on a converted
+(KRPKR by default, from a Lucena position) and everything they reach. Exit status 0 on a converted
 win.
 """
 import argparse
@@ -54,7 +54,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("bin")
     ap.add_argument("dir")
-    ap.add_argument("--fen", default="8/8/8/8/2k5/8/2PK4/1r3R2 w - - 0 1")
+    ap.add_argument("--fen", default="1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1")  # a Lucena position
     ap.add_argument("--movetime", type=int, default=1000)
     ap.add_argument("--plies", type=int, default=300)
     a = ap.parse_args()
