@@ -16,7 +16,7 @@ set -euo pipefail
 TARGETS=(block index triple)
 declare -A SOURCES=(
   [block]="tools/fuzz/fuzz_block.cpp tarnobase/Tarno_decomp.cpp"
-  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
+  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/Tarno_message.cpp"
   [triple]="tools/fuzz/fuzz_triple.cpp tarnobase/TarnoTriple.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/arrays.cpp tarnobase/zobrist_keys.cpp tarnobase/mobility.cpp"
 )
 declare -A SEEDS=(
