@@ -52,7 +52,7 @@ template <Color Us> void MakeT(typePOS* POSITION, uint32 move) {
   POSITION->nodes++;
   if (POSITION->cpu == 0 && S::white) {
     NODE_CHECK++;
-    if ((NODE_CHECK & 4095) == 0) CheckDone(POSITION, 0);
+    if ((NODE_CHECK & NODE_CHECK_MASK) == 0) CheckDone(POSITION, 0);
   }
   typeDYNAMIC* D = POSITION->DYN;
   memcpy(D + 1, D, DYN_MOVE_COPY);
@@ -189,7 +189,7 @@ void Make(typePOS* POSITION, uint32 move) {
   POSITION->nodes--;
   if (POSITION->wtm) {
     // Only thread 0's moves count towards the stop checks (see MakeT).
-    if (POSITION->cpu == 0 && (NODE_CHECK & 4095)) NODE_CHECK--;
+    if (POSITION->cpu == 0 && (NODE_CHECK & NODE_CHECK_MASK)) NODE_CHECK--;
     MakeWhite(POSITION, move);
   } else {
     MakeBlack(POSITION, move);
