@@ -49,7 +49,7 @@ template <Color Us> struct CastleRook {
 template <Color Us> void MakeT(typePOS* POSITION, uint32 move) {
   using S = Side<Us>;
   constexpr int Them = S::theirOff;
-  POSITION->nodes++;
+  AddNodes(POSITION, 1);
   if (POSITION->cpu == 0 && S::white) {
     NODE_CHECK++;
     if ((NODE_CHECK & 4095) == 0) CheckDone(POSITION, 0);
@@ -186,7 +186,7 @@ template void UndoT<WHITE>(typePOS*, uint32);
 template void UndoT<BLACK>(typePOS*, uint32);
 
 void Make(typePOS* POSITION, uint32 move) {
-  POSITION->nodes--;
+  AddNodes(POSITION, -1);
   if (POSITION->wtm) {
     if (NODE_CHECK & 4095) NODE_CHECK--;
     MakeWhite(POSITION, move);
@@ -203,7 +203,7 @@ void Undo(typePOS* POSITION, uint32 move) {
 }
 
 void MakeNull(typePOS* POSITION) {
-  POSITION->nodes++;
+  AddNodes(POSITION, 1);
   typeDYNAMIC* D = POSITION->DYN;
   D->SAVED_FLAGS = D->flags;
   memcpy(D + 1, D, DYN_NULL_COPY);

@@ -44,7 +44,7 @@ inline bool QChild(typePOS* P, uint32 mv, int VALUE, int depth, int& best, int& 
   }
   v = QsearchChild<Us>(P, VALUE, depth);
   UndoMove<Us>(P, mv);
-  if (P->stop) return v = 0, true;
+  if (Stopped(P)) return v = 0, true;
   if (v > best) {
     best = v;
     if (v >= VALUE) {

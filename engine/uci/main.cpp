@@ -15,6 +15,7 @@
 #include "uci/perft.h"
 #include "board/set_position.h"
 #include "smp/SMP.h"
+#include "smp/thread_count.h"
 #include "uci/startup.h"
 #include "eval/static.h"
 #include "tablebase/Tarno_glue.h"
@@ -35,14 +36,19 @@ int main(int argc, char** argv) {
   typePOS* P = &ROOT_POSIZIONE0;
   memset(P, 0, sizeof *P);
   P->DYN_ROOT = P->DYN = ROOT_DYNAMIC;
-  P->stop = false;
+  SetStop(P, false);
   InitEngineTables();
   NewGame(P, true);
   SetOptionDefaults();
   total_iniz();
   if (argc > 1 && !strcmp(argv[1], "bench")) {
     int depth = argc > 2 ? atoi(argv[2]) : BENCH_DEFAULT_DEPTH;
-    Bench(depth < 1 ? 1 : depth);
+    int threads = argc > 3 ? atoi(argv[3]) : 1;
+    if (threads < 1 || threads > MAX_CPUS) {
+      SEND("info string bench: threads must be 1 to %d\n", MAX_CPUS);
+      return 1;
+    }
+    Bench(depth < 1 ? 1 : depth, threads);
     return 0;
   }
   // Developer use: `velbrin eval FEN` prints the evaluation of one position.
