@@ -63,7 +63,7 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   typeDYNAMIC* D = P->DYN;
   const uint64 key = EXCL ? ExclusionKey<Us>(D->HASH, MOVE) : D->HASH;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, true, cut, trans)) return cut;
 
@@ -216,7 +216,7 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
   typeDYNAMIC* D = P->DYN;
   const uint64 key = EXCL ? ExclusionKey<Us>(D->HASH, MOVE) : D->HASH;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, false, cut, trans)) return cut;
   if (EXCL && trans == MOVE) trans = 0;

@@ -51,6 +51,8 @@ pthread_cond_t WAKEUP[MAX_CPUS];
 uint64 WAKE_COUNT[MAX_CPUS];
 
 bool POOL_READY = false;
+// Under SMP_VELB: splits made in the current search.
+uint64 SPLITS = 0;
 
 // Under SMP_VELB: the thread is counted in SMP_FREE. A thread counts only
 // while it waits without work; the splitting thread that hands it a share
@@ -190,6 +192,7 @@ void rp_init() {
 typePOS* velb_init_smp(typePOS* POSITION) {
   const int n = Threads();
   SMP_FREE = 0;
+  SPLITS = 0;
   for (bool& c : COUNTED_FREE) c = false;
   for (int cpu = 0; cpu < n; cpu++)
     for (typePOS& p : ROOT_POSITION[cpu]) {
@@ -335,6 +338,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       sp->aktiv = 0;
       return false;
     }
+    SPLITS++;
     for (int i = 0; i < n; i++)
       if (PL.children[i]) {
         WORKING[i] = PL.children[i];
@@ -418,11 +422,17 @@ void thread_stall(typePOS* PARENT, int cpu) {
   }
 }
 
+// Every change of the child links is made under SMP_VELB, which the callers
+// hold: each record's padlock is taken alone, parent before child, so that no
+// two padlocks are ever held at once.
 void thread_halt(typePOS* POSITION) {
-  typeSplitLinks& L = Links(POSITION);
-  Lock p(&L.padlock);
-  SetStop(POSITION, true);
-  for (typePOS* c : L.children)
+  typePOS* children[MAX_CPUS];
+  {
+    Lock p(&Links(POSITION).padlock);
+    SetStop(POSITION, true);
+    memcpy(children, Links(POSITION).children, sizeof children);
+  }
+  for (typePOS* c : children)
     if (c) thread_halt(c);
 }
 
@@ -439,17 +449,14 @@ void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m) {
   else HashLower(POSITION->DYN->HASH, m, sp->depth, sp->beta);
   Lock g(&SMP_VELB);
   typePOS* parent = Links(POSITION).parent;
-  typeSplitLinks& PL = Links(parent);
-  Lock p(&PL.padlock);
-  if (Stopped(POSITION)) return;
-  for (typePOS* c : PL.children) {
-    if (!c || c == POSITION) continue;
-    typeSplitLinks& CL = Links(c);
-    Lock cl(&CL.padlock);
-    SetStop(c, true);
-    for (typePOS* g : CL.children)
-      if (g) thread_halt(g);
+  typePOS* siblings[MAX_CPUS];
+  {
+    Lock p(&Links(parent).padlock);
+    if (Stopped(POSITION)) return;
+    memcpy(siblings, Links(parent).children, sizeof siblings);
   }
+  for (typePOS* c : siblings)
+    if (c && c != POSITION) thread_halt(c);
 }
 
 void velb_totals(sint64& nodes, sint64& tbhits) {
@@ -462,6 +469,11 @@ void velb_totals(sint64& nodes, sint64& tbhits) {
 }
 
 int velb_active_workers() { return active_threads - 1; }
+
+uint64 velb_splits() {
+  Lock g(&SMP_VELB);
+  return SPLITS;
+}
 
 int velb_split_points_in_use() {
   int n = 0;

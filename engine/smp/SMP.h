@@ -8,9 +8,9 @@
 // gives each idle thread (and itself) a copy of the position from its own
 // pool of records, and all of them take moves from the shared picker.
 //
-// Lock order: SMP_VELB first; then a split point's splock, or the padlocks of
-// position records from parent to child; a thread's condition mutex last, only
-// to signal or wait. Every wait re-tests its condition under the condition
+// Lock order: SMP_VELB first; then a split point's splock, or the padlock of
+// a position record (one at a time, parents before their children); a
+// thread's condition mutex last, only to signal or wait. Every wait re-tests its condition under the condition
 // mutex, and every state change is made before the signal, so no wake-up is
 // lost.
 //
@@ -114,5 +114,7 @@ void thread_stall(typePOS* PARENT, int cpu);
 void velb_totals(sint64& nodes, sint64& tbhits);
 // Workers taking part in the current search (besides thread 0).
 int velb_active_workers();
+// Splits made since the search started.
+uint64 velb_splits();
 // Split points in use (for tests).
 int velb_split_points_in_use();

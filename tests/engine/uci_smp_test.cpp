@@ -1,0 +1,137 @@
+// The parallel search through the real binary, with four threads: long runs of
+// stopped, pondered and instant searches, quit during a search, the commands
+// between searches, and mates.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+constexpr double PROMPT = 10.0;
+
+void FourThreads(EngineProcess& e) {
+  e.Send("setoption name TitanicMode value true");
+  e.Send("setoption name TitanicCPUsSizings value 4");
+  e.Send("isready");
+  ASSERT_NE(e.WaitFor("readyok", PROMPT), "");
+}
+
+// The lines up to the next bestmove; "" as the last one on a time-out.
+std::vector<std::string> UntilBestMove(EngineProcess& e) {
+  std::vector<std::string> seen;
+  if (e.WaitFor("bestmove", PROMPT, &seen) == "") seen.push_back("");
+  return seen;
+}
+
+const std::regex BESTMOVE("bestmove [a-h][1-8][a-h][1-8][nbrq]? ponder ([a-h][1-8][a-h][1-8][nbrq]?|NULL)");
+
+// 1000 searches ended by stop, by ponderhit and stop, and by a 1 ms move
+// time, each answered by exactly one bestmove.
+TEST(UciSmp, ThousandShortSearchesEachAnsweredOnce) {
+  EngineProcess e;
+  ASSERT_TRUE(e.started());
+  FourThreads(e);
+  const char* const positions[] = {
+      "startpos", "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "fen 3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22", "startpos moves e2e4 e7e5 g1f3"};
+  for (int i = 0; i < 1000; i++) {
+    e.Send(std::string("position ") + positions[i % 4]);
+    switch (i % 3) {
+      case 0:
+        e.Send("go infinite");
+        if (i % 2) usleep(2000);
+        e.Send("stop");
+        break;
+      case 1:
+        e.Send("go ponder wtime 1000 btime 1000");
+        if (i % 2) usleep(2000);
+        e.Send("ponderhit");
+        e.Send("stop");
+        break;
+      default:
+        e.Send("go movetime 1");
+    }
+    const std::vector<std::string> seen = UntilBestMove(e);
+    ASSERT_NE(seen.back(), "") << "search " << i << " gave no bestmove";
+    ASSERT_TRUE(std::regex_match(seen.back(), BESTMOVE)) << seen.back();
+  }
+  // Nothing follows the last answer but the reply to isready.
+  e.Send("isready");
+  EXPECT_EQ(e.WaitFor("", PROMPT), "readyok");
+  e.Send("quit");
+  EXPECT_EQ(e.WaitExit(PROMPT), 0);
+}
+
+TEST(UciSmp, QuitDuringASearchEndsAtOnce) {
+  EngineProcess e;
+  FourThreads(e);
+  e.Send("position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+  e.Send("go infinite");
+  ASSERT_NE(e.WaitFor("info depth 12", 60), "");
+  e.Send("quit");
+  EXPECT_EQ(e.WaitExit(2.0), 0);
+}
+
+// New games, hash sizes, the thread count and the parallel search itself
+// changed between searches: every search still ends with a move.
+TEST(UciSmp, SettingsBetweenSearches) {
+  EngineProcess e;
+  FourThreads(e);
+  const char* const between[] = {"ucinewgame",
+                                 "setoption name Hash value 8",
+                                 "setoption name TitanicMode value false",
+                                 "setoption name TitanicMode value true",
+                                 "setoption name TitanicCPUsSizings value 2",
+                                 "setoption name Hash value 64",
+                                 "setoption name TitanicCPUsSizings value 4",
+                                 "ucinewgame"};
+  for (const char* command : between) {
+    e.Send(command);
+    e.Send("position startpos moves d2d4 d7d5 c2c4");
+    e.Send("go depth 10");
+    const std::vector<std::string> seen = UntilBestMove(e);
+    ASSERT_NE(seen.back(), "") << "after " << command;
+    EXPECT_TRUE(std::regex_match(seen.back(), BESTMOVE)) << seen.back();
+    EXPECT_NE(seen.back(), "bestmove NULL");
+  }
+}
+
+// Mates in 1 to 3 keep their distance with four threads.
+TEST(UciSmp, MatesKeepTheirDistance) {
+  struct Case {
+    const char *fen, *go, *best, *score;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 12", "a1a8", "mate 1"},
+      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "go depth 12", "a8a1", "mate 1"},
+      {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", "go depth 12", "", "mate 2"},
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "go depth 12", "f6a6", "mate 3"},
+      {"6k1/3qb1pp/4p3/ppp1P3/8/2PP1Q2/PP4PP/5RK1 w - - 0 1", "go depth 12", "f3f7", "mate 3"},
+      {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", "go depth 12", "b1g6", "mate 3"},
+  };
+  EngineProcess e;
+  FourThreads(e);
+  static const std::regex score("score (cp -?\\d+|mate -?\\d+)");
+  for (const Case& c : cases) {
+    e.Send("ucinewgame");
+    e.Send(std::string("position fen ") + c.fen);
+    e.Send(c.go);
+    const std::vector<std::string> seen = UntilBestMove(e);
+    ASSERT_NE(seen.back(), "") << c.fen;
+    std::string last;
+    for (const std::string& l : seen) {
+      std::smatch m;
+      if (std::regex_search(l, m, score)) last = m[1].str();
+    }
+    EXPECT_EQ(last, c.score) << c.fen;
+    if (*c.best) {
+      EXPECT_EQ(seen.back().substr(9, 4), c.best) << c.fen;
+    }
+  }
+}
+
+}  // namespace
