@@ -27,23 +27,9 @@ uint64 GetClock() {
 
 namespace {
 
-constexpr int MAX_NOMI = 1024;
-constexpr int MAX_NOME = 15;
-
-const char* USO =
-    "Usage: tarnogen [options] name...\n"
-    "Builds the total bases of the named material (short form such as QRr, or long\n"
-    "form such as KQRKR) and their colour swaps in TarnoTotalBase/<men>/.\n"
-    "  --mem             analyse in memory (required: disk mode is not available)\n"
-    "  --recurse         build missing dependencies first\n"
-    "  --stats           report value counts of the named bases instead of building\n"
-    "  --verify          check the named bases and their colour swaps move by move\n"
-    "  --noload          register no total bases at start\n"
-    "  --noload3 .. --noload6  skip that total-base directory at start\n"
-    "  --noload-triple   load no triple bases\n"
-    "  --TarnoTripleBase build triple bases (not available in this version)\n"
-    "  --help            print this text\n"
-    "Exit status 0 when every named base was built, reported or verified, else 1.\n";
+// A short name as messages show it: the bare kings, whose short name is empty,
+// by their long name.
+const char* Mostra(const char* corto) { return corto[0] ? corto : "KK"; }
 
 void Scambia(const char* I, char* O) {
   int i = 0;
@@ -63,11 +49,11 @@ bool Dipendenza(const char* X, bool B) {
   for (auto& nome : nomi) {
     if (TarnoTotal_scop(nome) != -1) continue;
     if (!B) {
-      std::printf("Needed dependency %s unavailable\n", nome);
+      std::printf("Needed dependency %s unavailable\n", Mostra(nome));
       std::fflush(stdout);
       return false;
     }
-    std::printf("Recursing %s\n", nome);
+    std::printf("Recursing %s\n", Mostra(nome));
     std::fflush(stdout);
     if (!TotalBasePrepare(nome, B)) return false;
   }
@@ -128,23 +114,29 @@ bool TTBfare(const char* nome, int simm) {
   std::snprintf(N1, sizeof(N1), "%s", nome);
   int s = 0;
   const int n = nome_canonico(N1, &s);
-  TarnoTotal_sott(N1);
-  TarnoTotalBase* T1 = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
-  if (!TarnoTotal_add(T1, N1)) return false;
   NOME_INVERSO(N1, N2);
   N2[n] = 0;
+  // A pair that cannot be finished leaves neither base registered.
+  auto ritira = [&] {
+    TarnoTotal_sott(N1);
+    if (!simm) TarnoTotal_sott(N2);
+    return false;
+  };
+  TarnoTotal_sott(N1);
+  TarnoTotalBase* T1 = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
+  if (!TarnoTotal_add(T1, N1)) return ritira();
   TarnoTotalBase* T2 = T1;
   if (!simm) {
     TarnoTotal_sott(N2);
     T2 = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES];
-    if (!TarnoTotal_add(T2, N2)) return false;
+    if (!TarnoTotal_add(T2, N2)) return ritira();
   }
   uint8 pi[4] = {};
   for (int i = 0; i < 4 && N1[i]; i++) pi[i] = lettera_codice(N1[i]);
   T1->MEMORIA = T2->MEMORIA = MEMORIA;
   T1->Fsupp = T2->Fsupp = nullptr;
   T1->supp = T2->supp = 0;
-  if (!prepara_cartella(T1)) std::exit(1);
+  if (!prepara_cartella(T1)) return ritira();
 
   const size_t livelli = 128 * 1024 / sizeof(typeDYNAMIC);
   typeDYNAMIC* pila = (typeDYNAMIC*)std::calloc(livelli, sizeof(typeDYNAMIC));
@@ -176,15 +168,15 @@ bool TTBfare(const char* nome, int simm) {
   std::free(pila);
   std::free(P);
 
-  fine_ttb_memoria(T1);
-  if (T2 != T1) fine_ttb_memoria(T2);
-  TarnoTotal_sott(N1);
-  if (T2 != T1) TarnoTotal_sott(N2);
+  bool scritto = fine_ttb_memoria(T1);
+  if (T2 != T1) scritto = fine_ttb_memoria(T2) && scritto;
+  ritira();
+  if (!scritto) return false;
   bool ok = TarnoTotal_registro(N1);
   if (T2 != T1) ok = TarnoTotal_registro(N2) && ok;
-  std::printf("Fine %s: %.2fs\n", nome, (double)(GetClock() - t0) / 1e6);
+  std::printf("Fine %s: %.2fs\n", Mostra(nome), (double)(GetClock() - t0) / 1e6);
   std::fflush(stdout);
-  return ok;
+  return ok || ritira();
 }
 
 bool stats(const char* A) {
@@ -231,73 +223,4 @@ bool stats(const char* A) {
     if (conto[v]) std::printf("%d %lld\n", v, conto[v]);
   std::fflush(stdout);
   return true;
-}
-
-int argomenti_lavora(int n, char** A) {
-  if (n <= 1) {
-    char d[1100];
-    for (int men = 3; men <= 6; men++) {
-      std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
-      GetTotalBase(d);
-    }
-    return 0;
-  }
-  std::vector<const char*> STRUT;
-  bool LOAD = true, LOAD_DIR[7] = {true, true, true, true, true, true, true};
-  bool RECURSE = false, TRIPLE = false, STATS = false, VERIFICA = false;
-  for (int i = 1; i < n; i++) {
-    const char* a = A[i];
-    if (!std::strcmp(a, "--help")) {
-      std::fputs(USO, stdout);
-      return 0;
-    }
-    if (!std::strcmp(a, "--mem")) MEMORIA = 1;
-    else if (!std::strcmp(a, "--stats")) STATS = true;
-    else if (!std::strcmp(a, "--TarnoTripleBase")) TRIPLE = true;
-    else if (!std::strcmp(a, "--recurse")) RECURSE = true;
-    else if (!std::strcmp(a, "--verify")) VERIFICA = true;
-    else if (!std::strcmp(a, "--noload")) LOAD = false;
-    else if (!std::strcmp(a, "--noload-triple")) {}
-    else if (!std::strcmp(a, "--noload3")) LOAD_DIR[3] = false;
-    else if (!std::strcmp(a, "--noload4")) LOAD_DIR[4] = false;
-    else if (!std::strcmp(a, "--noload5")) LOAD_DIR[5] = false;
-    else if (!std::strcmp(a, "--noload6")) LOAD_DIR[6] = false;
-    else {
-      if (std::strlen(a) > MAX_NOME) {
-        std::printf("Base name too long (at most %d characters): %s\n", MAX_NOME, a);
-        return 1;
-      }
-      if ((int)STRUT.size() == MAX_NOMI) {
-        std::printf("Too many base names (at most %d)\n", MAX_NOMI);
-        return 1;
-      }
-      STRUT.push_back(a);
-    }
-  }
-  if (TRIPLE) {
-    std::printf("Triple bases cannot be built by this version of tarnogen\n");
-    return 1;
-  }
-  if (!STATS && !VERIFICA && !STRUT.empty() && !MEMORIA) {
-    std::printf("Disk mode is not available in this version of tarnogen: use --mem\n");
-    return 1;
-  }
-  if (LOAD) {
-    char d[1100];
-    for (int men = 3; men <= 6; men++) {
-      if (!LOAD_DIR[men]) continue;
-      std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
-      GetTotalBase(d);
-    }
-  }
-  int esito = 0;
-  for (const char* nome : STRUT) {
-    bool ok;
-    if (STATS) ok = stats(nome);
-    else if (VERIFICA) ok = tarno_verifica(nome);
-    else ok = TotalBasePrepare(nome, RECURSE);
-    if (!ok) esito = 1;
-  }
-  std::fflush(stdout);
-  return esito;
 }

@@ -1,13 +1,12 @@
-// The tarnogen command line and build driver.
+// The tarnogen build driver: start-up, dependencies, the build of one pair of
+// bases and the value counts.
 #pragma once
 
 // Start-up: board tables, index tables, registry, block cache, move and slice tables.
 void tarnogen_iniz();
-// Handles the arguments; returns the exit status (0 only when every requested
-// base was built, reported or verified).
-int argomenti_lavora(int n, char** A);
 // Builds the base nome (canonical short name) and, unless simm, its colour swap;
-// false when the built bases could not be registered again.
+// false when a file could not be written or a built base could not be
+// registered again (neither base of the pair is then registered).
 bool TTBfare(const char* nome, int simm);
 // Makes sure every base AttB depends on is registered (building the missing
 // ones when B is set), then builds AttB. False when something is missing.

@@ -326,7 +326,7 @@ int supp_valore(uint64 b, uint64 w) {
 
 // ---- Finishing ----
 
-void fine_ttb_memoria(TarnoTotalBase* T) {
+bool fine_ttb_memoria(TarnoTotalBase* T) {
   const uint64 L = T->PEDONE ? 43 : 11;
   const bool supp = T->Fsupp != nullptr;
   uint64 conto[42] = {};
@@ -379,7 +379,8 @@ void fine_ttb_memoria(TarnoTotalBase* T) {
   std::free(T->VIT);
   std::free(T->PER);
   T->MAR = T->VIT = T->PER = nullptr;
-  if (!scrivi_base(T, T->data)) std::exit(1);
+  const bool scritto = scrivi_base(T, T->data);
   std::free(T->data);
   T->data = nullptr;
+  return scritto;
 }

@@ -37,9 +37,9 @@ void iniz_supp(FILE* F, uint64 pro);
 // Loss distance + 3 of a late loss from the loaded table, 0 when it is missing.
 int supp_valore(uint64 slice, uint64 w);
 
-// Value bytes from the work data, then the base's files; ends the program with
-// status 1 when a file cannot be written.
-void fine_ttb_memoria(TarnoTotalBase* tb);
+// Value bytes from the work data, then the base's files; releases the work
+// data. False (after a message) when a file cannot be written.
+bool fine_ttb_memoria(TarnoTotalBase* tb);
 // Writes the compressed value bytes V[0..pro) of base tb as its index and data
 // files (under temporary names, renamed when complete). False after a message.
 bool scrivi_base(TarnoTotalBase* tb, uint8* V);

@@ -320,11 +320,16 @@ struct Verifica {
   }
 };
 
-bool Carica(const char* nome, Lato& L) {
+// Loads base nome (canonical short name); when it is missing, says so with the
+// name as the user gave it (come), and for a colour swap which base it belongs to.
+bool Carica(const char* nome, Lato& L, const char* come, bool scambio) {
   TarnoTotal_registro(nome);
   const sint32 b = TarnoTotal_scop(nome);
   if (b < 0 || !TABLE_TOTAL_BASES[b].indici) {
-    std::printf("File not found %s\n", nome);
+    char lungo[8];
+    nome_lungo(nome, lungo);
+    if (scambio) std::printf("File not found %s (colour swap of %s)\n", lungo, come);
+    else std::printf("File not found %s\n", come);
     std::fflush(stdout);
     return false;
   }
@@ -349,7 +354,7 @@ EsitoVerifica tarno_verifica_conta(const char* nome) {
   NOME_INVERSO(N1, N2);
   N2[n] = 0;
   Lato A, B;
-  if (!Carica(N1, A) || (!simm && !Carica(N2, B))) return {0, 1};
+  if (!Carica(N1, A, nome, false) || (!simm && !Carica(N2, B, nome, true))) return {0, 1};
   Lato& Y = simm ? A : B;
   Verifica V;
   V.Passo(A, Y, 1);

@@ -1,7 +1,6 @@
 // tarnogen: builds total bases from the command line.
-#include "Tarno_build.h"
+#include "Tarno_argomenti.h"
 
 int main(int argc, char** argv) {
-  tarnogen_iniz();
   return argomenti_lavora(argc, argv);
 }

@@ -73,6 +73,9 @@ extern char COMPRESSA_PREFISSO[8];
 int nome_canonico(char* A, int* simm);
 // Long name -> short name, in place (at least 5 bytes).
 void un_windows(char* NOME);
+// Short name (its first four letters) -> long name into O (at least 7 bytes):
+// K, the first side's letters, K, the second side's letters in upper case.
+void nome_lungo(const char* corto, char* O);
 // Colour-swapped canonical short name of I into O (at least 5 bytes); returns
 // the number of men besides the kings.
 int NOME_INVERSO(const char* I, char* O);

@@ -213,14 +213,8 @@ bool TarnoTotal_add(TarnoTotalBase* tb, const char* NOME) {
   if (RegistroPieno(NOME)) return false;
   int lettere = (int)std::strlen(A);
   int uomini = std::max(3, 2 + lettere);
-  char lungo[16], *o = lungo;
-  *o++ = 'K';
-  for (int i = 0; i < lettere; i++)
-    if (std::isupper((unsigned char)A[i])) *o++ = A[i];
-  *o++ = 'K';
-  for (int i = 0; i < lettere; i++)
-    if (std::islower((unsigned char)A[i])) *o++ = (char)std::toupper((unsigned char)A[i]);
-  *o = 0;
+  char lungo[16];
+  nome_lungo(A, lungo);
   std::printf("Adding TarnoTotalBase #%d %s\n", NUM_TOTAL_BASES, lungo);
   std::fflush(stdout);
   std::snprintf(tb->DIR_NOME, sizeof(tb->DIR_NOME), "%.1000s/%d/", TOTAL_BASE_DIRECTORY, uomini);

@@ -213,6 +213,18 @@ void un_windows(char* NOME) {
   NOME[o] = 0;
 }
 
+void nome_lungo(const char* corto, char* O) {
+  const int lettere = (int)strnlen(corto, 4);
+  char* o = O;
+  *o++ = 'K';
+  for (int i = 0; i < lettere; i++)
+    if (std::isupper((unsigned char)corto[i])) *o++ = corto[i];
+  *o++ = 'K';
+  for (int i = 0; i < lettere; i++)
+    if (std::islower((unsigned char)corto[i])) *o++ = (char)std::toupper((unsigned char)corto[i]);
+  *o = 0;
+}
+
 int NOME_INVERSO(const char* I, char* O) {
   char B[5] = {};
   for (int i = 0; i < 4 && I[i]; i++) {

@@ -2,6 +2,8 @@
 # Build time and peak memory of tarnogen in memory mode, and --verify time,
 # for a few bases. Usage: tools/tb_bench.sh [tarnogen binary] [work directory]
 # Each measured base is built with its dependencies already present.
+# TB_BENCH_FIVE=1 adds a five-men base; TB_BENCH_ALL=N adds tarnogen --all N
+# from an empty directory (every base of up to N men).
 set -e
 BIN=$(readlink -f "${1:-build/bin/tarnogen}")
 DIR=${2:-$(mktemp -d /tmp/tb_bench.XXXXXX)}
@@ -25,4 +27,8 @@ if [ -n "$TB_BENCH_FIVE" ]; then
   quiet --mem --recurse RN Rr Nr
   measure "build KRNKR" --mem RNr
   measure "verify KRNKR" --verify RNr
+fi
+if [ -n "$TB_BENCH_ALL" ]; then
+  mkdir -p "all$TB_BENCH_ALL"
+  (cd "all$TB_BENCH_ALL" && measure "build --all $TB_BENCH_ALL" --mem --all "$TB_BENCH_ALL")
 fi

@@ -21,13 +21,13 @@
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
 #include "hash/Zobrist.h"
+#include "version.h"
 
 typePOS ROOT_POSIZIONE0;
 bool INPUT_ENDED = false;
 char STRING1[4096];
 
 static const char ENGINE_NAME[] = "Velbrin-Beta";
-static const char ENGINE_VERSION[] = "424242-Beta";
 
 // End of input: an idle engine ends as on `quit`. A search with limits runs
 // to its end and reports; an infinite or ponder search, or one without any
@@ -67,7 +67,7 @@ void Input(typePOS* POSITION) {
 }
 
 void SendUciInfo() {
-  SEND("id name %s verzione %s\n", ENGINE_NAME, ENGINE_VERSION);
+  SEND("id name %s verzione %s\n", ENGINE_NAME, VELBRIN_VERSION);
   SEND("id author ");
   SEND("the Velbrin ");
   SEND("development ");

@@ -176,8 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Riga{{"--mem", "KQRBNKQRBNKQRBNK"}, 1, "Base name too long"},
                       Riga{{"--stats", "KQK"}, 1, "File not found KQK"},
                       Riga{{"--verify", "Q"}, 1, "File not found Q"},
-                      // Arguments are whole words: --mem2 is a (empty) base name.
-                      Riga{{"--mem", "--mem2"}, 0, "Adding TarnoTotalBase #0 KK"}));
+                      Riga{{"--verify", "KQK"}, 1, "File not found KQK"},
+                      // Arguments are whole words: --mem2 is not --mem, and not a base name either.
+                      Riga{{"--mem", "--mem2"}, 1, "Unknown option --mem2"}));
 
 TEST(Tarnogen, TooManyNamesAreRefused) {
   Cartella c;

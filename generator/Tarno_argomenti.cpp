@@ -1,0 +1,212 @@
+// The tarnogen command line. Every option is one row of OPZIONI: its word, the
+// value it takes, its line of --help and what it sets; the parser and the help
+// text both read the table, so a new option is one new row.
+#include "Tarno_argomenti.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "TarnoTotalBase.h"
+#include "Tarno_build.h"
+#include "Tarno_mfa.h"
+#include "Tarno_tutte.h"
+#include "Tarno_verifica.h"
+#include "version.h"
+
+namespace {
+
+constexpr int MAX_NOMI = 1024;
+constexpr int MAX_NOME = 15;
+
+struct Opzione {
+  const char* nome;    // the whole word, compared exactly
+  const char* valore;  // the value word that follows it (as shown in --help), or null
+  const char* aiuto;   // its line of --help
+  // Applies the option with its value (null when it takes none); false after a
+  // one-line message when the value is not acceptable.
+  bool (*applica)(Richiesta& R, const char* v);
+};
+
+template <bool Richiesta::*CAMPO, bool VALORE>
+bool Metti(Richiesta& R, const char*) {
+  R.*CAMPO = VALORE;
+  return true;
+}
+
+template <int UOMINI>
+bool NonCaricare(Richiesta& R, const char*) {
+  R.LOAD_DIR[UOMINI] = false;
+  return true;
+}
+
+bool Tutte(Richiesta& R, const char* v) {
+  if (std::strlen(v) != 1 || v[0] < '3' || v[0] > '5') {
+    std::printf("--all takes a number of men from 3 to 5, not \"%s\"\n", v);
+    return false;
+  }
+  R.TUTTE = v[0] - '0';
+  return true;
+}
+
+const Opzione OPZIONI[] = {
+    {"--mem", nullptr, "analyse in memory (required: disk mode is not available)",
+     Metti<&Richiesta::MEM, true>},
+    {"--recurse", nullptr, "build missing dependencies first",
+     Metti<&Richiesta::RECURSE, true>},
+    {"--all", "N",
+     "build every base of up to N men (3 to 5), each after those it needs;\n"
+     "count the bases built, already present and failed",
+     Tutte},
+    {"--stats", nullptr, "report value counts of the named bases instead of building",
+     Metti<&Richiesta::STATS, true>},
+    {"--verify", nullptr, "check the named bases and their colour swaps move by move",
+     Metti<&Richiesta::VERIFICA, true>},
+    {"--noload", nullptr, "register no total bases at start",
+     Metti<&Richiesta::LOAD, false>},
+    {"--noload3", nullptr, "skip TarnoTotalBase/3 at start", NonCaricare<3>},
+    {"--noload4", nullptr, "skip TarnoTotalBase/4 at start", NonCaricare<4>},
+    {"--noload5", nullptr, "skip TarnoTotalBase/5 at start", NonCaricare<5>},
+    {"--noload6", nullptr, "skip TarnoTotalBase/6 at start", NonCaricare<6>},
+    {"--noload-triple", nullptr, "load no triple bases",
+     Metti<&Richiesta::TRIPLE_LOAD, false>},
+    {"--TarnoTripleBase", nullptr, "build triple bases (not available in this version)",
+     Metti<&Richiesta::TRIPLE, true>},
+    {"--help", nullptr, "print this text", Metti<&Richiesta::AIUTO, true>},
+    {"--version", nullptr, "print the version", Metti<&Richiesta::VERSIONE, true>},
+};
+
+const Opzione* Trova(const char* a) {
+  for (const Opzione& o : OPZIONI)
+    if (!std::strcmp(o.nome, a)) return &o;
+  return nullptr;
+}
+
+void Carica(const Richiesta& R) {
+  if (!R.LOAD) return;
+  char d[1100];
+  for (int men = 3; men <= 6; men++) {
+    if (!R.LOAD_DIR[men]) continue;
+    std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
+    GetTotalBase(d);
+  }
+}
+
+}  // namespace
+
+bool nome_valido(const char* A) {
+  const size_t n = std::strlen(A);
+  auto uno_di = [](char c, const char* insieme) { return c && std::strchr(insieme, c); };
+  if (A[0] == 'K' || A[0] == 'k') {
+    int re = 1, uomini = 0;
+    for (size_t i = 1; i < n; i++) {
+      const char c = (char)std::toupper((unsigned char)A[i]);
+      if (c == 'K') re++;
+      else if (uno_di(c, "QRBNP")) uomini++;
+      else return false;
+    }
+    return re == 2 && uomini <= 4;
+  }
+  if (n < 1 || n > 4) return false;
+  for (size_t i = 0; i < n; i++)
+    if (!uno_di(A[i], "QRBNPqrbnp")) return false;
+  return true;
+}
+
+bool leggi_argomenti(int n, char** A, Richiesta& R) {
+  for (int i = 1; i < n; i++) {
+    const char* a = A[i];
+    if (const Opzione* o = Trova(a)) {
+      const char* v = nullptr;
+      if (o->valore) {
+        if (i + 1 == n) {
+          std::printf("%s needs a value: %s %s\n", a, a, o->valore);
+          return false;
+        }
+        v = A[++i];
+      }
+      if (!o->applica(R, v)) return false;
+      continue;
+    }
+    if (a[0] == '-') {
+      std::printf("Unknown option %s (tarnogen --help lists the options)\n", a);
+      return false;
+    }
+    if (std::strlen(a) > MAX_NOME) {
+      std::printf("Base name too long (at most %d characters): %s\n", MAX_NOME, a);
+      return false;
+    }
+    if (!nome_valido(a)) {
+      std::printf("Not a base name: \"%s\" (short form such as QRr, long form such as KQRKR, "
+                  "at most four men besides the kings)\n",
+                  a);
+      return false;
+    }
+    if ((int)R.STRUT.size() == MAX_NOMI) {
+      std::printf("Too many base names (at most %d)\n", MAX_NOMI);
+      return false;
+    }
+    R.STRUT.push_back(a);
+  }
+  return true;
+}
+
+void stampa_aiuto() {
+  std::fputs(
+      "Usage: tarnogen [options] name...\n"
+      "Builds the total bases of the named material (short form such as QRr, or long\n"
+      "form such as KQRKR) and their colour swaps in TarnoTotalBase/<men>/.\n"
+      "Without arguments it registers the bases present and stops.\n",
+      stdout);
+  for (const Opzione& o : OPZIONI) {
+    char parola[64];
+    std::snprintf(parola, sizeof(parola), "%s%s%s", o.nome, o.valore ? " " : "", o.valore ? o.valore : "");
+    // Help texts of several lines continue under the first one.
+    const char* riga = o.aiuto;
+    for (bool prima = true; *riga; prima = false) {
+      const char* fine = std::strchr(riga, '\n');
+      const int lun = fine ? (int)(fine - riga) : (int)std::strlen(riga);
+      std::printf("  %-19s %.*s\n", prima ? parola : "", lun, riga);
+      riga += lun + (fine ? 1 : 0);
+    }
+  }
+  std::fputs("Exit status 0 when every named base was built, reported or verified, else 1.\n", stdout);
+}
+
+int argomenti_lavora(int n, char** A) {
+  Richiesta R;
+  if (!leggi_argomenti(n, A, R)) return 1;
+  if (R.AIUTO || R.VERSIONE) {
+    if (R.AIUTO) stampa_aiuto();
+    else std::printf("tarnogen %s\n", VELBRIN_VERSION);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (R.TUTTE && (R.STATS || R.VERIFICA || R.TRIPLE)) {
+    std::printf("--all builds total bases: it does not go with --stats, --verify or --TarnoTripleBase\n");
+    return 1;
+  }
+  if (R.TRIPLE) {
+    std::printf("Triple bases cannot be built by this version of tarnogen\n");
+    return 1;
+  }
+  const bool costruisce = !R.STATS && !R.VERIFICA && (!R.STRUT.empty() || R.TUTTE);
+  if (costruisce && !R.MEM) {
+    std::printf("Disk mode is not available in this version of tarnogen: use --mem\n");
+    return 1;
+  }
+  tarnogen_iniz();
+  MEMORIA = R.MEM ? 1 : 0;
+  Carica(R);
+  int esito = 0;
+  if (R.TUTTE && !fare_tutte(R.TUTTE)) esito = 1;
+  for (const char* nome : R.STRUT) {
+    bool ok;
+    if (R.STATS) ok = stats(nome);
+    else if (R.VERIFICA) ok = tarno_verifica(nome);
+    else ok = TotalBasePrepare(nome, R.RECURSE);
+    if (!ok) esito = 1;
+  }
+  std::fflush(stdout);
+  return esito;
+}

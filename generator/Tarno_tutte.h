@@ -1,0 +1,17 @@
+// Every base of a size: the list of names in an order in which each base comes
+// after every base it depends on, and the build of the whole list.
+#pragma once
+#include <string>
+#include <vector>
+
+// Canonical short names of every base of up to `uomini` men (the kings
+// included; the bare kings first as the empty name), one name per pair of a
+// base and its colour swap. By number of men, then by number of pawns: a
+// capture leads to fewer men and a promotion to fewer pawns, so every
+// dependency stands before the bases that need it.
+std::vector<std::string> tutte_le_basi(int uomini);
+// Builds every pair of that list not yet registered (both bases of a pair
+// must be present to be skipped), in list order, and prints
+// "All bases of up to %d men: %d in all, %d built, %d already present, %d failed"
+// counting one-sided bases. True when none failed.
+bool fare_tutte(int uomini);

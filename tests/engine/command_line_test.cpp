@@ -1,0 +1,52 @@
+// velbrin's command-line forms through the binary: --help lists each form and
+// each form it lists runs; --version is one line without the banner.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "common_process.h"
+#include "version.h"
+
+namespace {
+
+TEST(CommandLine, HelpListsEveryFormAndEachRuns) {
+  const ProcessResult h = RunProgram(VELBRIN_BIN, {"--help"}, "");
+  ASSERT_EQ(h.status, 0);
+  ASSERT_EQ(h.out.rfind("Usage: velbrin", 0), 0u) << h.out;
+  // Quick arguments for each form, and what its output holds when it ran.
+  const std::map<std::string, std::pair<std::vector<std::string>, std::string>> esempi = {
+      {"bench", {{"bench", "1"}, "Nodes searched"}},
+      {"perft", {{"perft", "1"}, "Nodes searched: 20"}},
+      {"eval", {{"eval", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"}, "info string eval "}},
+      {"--help", {{"--help"}, "Usage: velbrin"}},
+      {"--version", {{"--version"}, "velbrin "}}};
+  std::vector<std::string> elencate;
+  for (const std::string& l : Lines(h.out)) {
+    std::istringstream in(l);
+    std::string parola;
+    if (l.rfind("  ", 0) != 0 || !(in >> parola)) continue;
+    elencate.push_back(parola);
+    const auto e = esempi.find(parola);
+    ASSERT_NE(e, esempi.end()) << "no example for " << l;
+    const ProcessResult r = RunProgram(VELBRIN_BIN, e->second.first, "");
+    EXPECT_EQ(r.status, 0) << l << "\n" << r.out;
+    EXPECT_NE(r.out.find(e->second.second), std::string::npos) << l << "\n" << r.out;
+  }
+  EXPECT_EQ(elencate.size(), esempi.size()) << h.out;
+  // Help and version answer at once: no banner, no UCI loop.
+  EXPECT_EQ(h.out.find("verzione"), std::string::npos);
+}
+
+TEST(CommandLine, VersionIsOneLineAndMatchesTheBanner) {
+  const ProcessResult v = RunProgram(VELBRIN_BIN, {"--version"}, "uci\nquit\n");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, std::string("velbrin ") + VELBRIN_VERSION + "\n");
+  const ProcessResult u = RunProgram(VELBRIN_BIN, {}, "uci\nquit\n");
+  const std::vector<std::string> lines = Lines(u.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], std::string("Velbrin-Beta verzione ") + VELBRIN_VERSION);
+  EXPECT_NE(u.out.find(std::string("id name Velbrin-Beta verzione ") + VELBRIN_VERSION + "\n"), std::string::npos);
+}
+
+}  // namespace
