@@ -80,7 +80,7 @@ def insufficient(board):
 def play_game(args, number, white_first):
     base = args.base_ms
     clocks = [float(base), float(base)]  # milliseconds; index 0 = White
-    engines = [Engine(args.engine, args.option), Engine(args.engine, args.option)]
+    engines = [Engine(args.engine, args.option), Engine(args.engine, args.option_b or args.option)]
     if not white_first:
         engines.reverse()  # colours alternate between the two processes
     moves, seen_positions = [], {}
@@ -148,8 +148,14 @@ def play_game(args, number, white_first):
     finally:
         for x in engines:
             x.close()
+    # Points of the first engine (--option): 1 for a win, 0.5 for anything but
+    # a decided game.
+    a_points = 0.5
+    if result in ("White mated", "Black mated"):
+        white_won = result == "Black mated"
+        a_points = 1.0 if white_won == white_first else 0.0
     return {"number": number, "result": result, "plies": len(moves), "worst_use": worst_use,
-            "share_at_40": share_at_40, "clocks": clocks}
+            "share_at_40": share_at_40, "clocks": clocks, "a_points": a_points, "a_white": white_first}
 
 
 def main():
@@ -163,6 +169,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=2, help="games played at once")
     ap.add_argument("--min-share-at-40", type=float, default=0.0)
     ap.add_argument("--option", nargs=2, action="append", default=[], metavar=("NAME", "VALUE"))
+    ap.add_argument("--option-b", nargs=2, action="append", default=[], metavar=("NAME", "VALUE"),
+                    help="options of the second engine instead (a match between two settings); prints the score")
     args = ap.parse_args()
 
     results, lock = [], threading.Lock()
@@ -193,6 +201,11 @@ def main():
         print("game %d: %s, %d plies, most of the clock used for one move %.0f%%, clock after move 40 "
               "White %s Black %s%s" % (r["number"], r["result"], r["plies"], 100 * r["worst_use"], shares[0],
                                        shares[1], "  FAILED" if bad else ""))
+    if args.option_b:
+        a = sum(r["a_points"] for r in results)
+        print("score of the first engine against the second: %.1f of %d (%s)" %
+              (a, len(results), " ".join("%s%s" % ("w" if r["a_white"] else "b", {1.0: "1", 0.0: "0", 0.5: "="}[r["a_points"]])
+                                        for r in sorted(results, key=lambda r: r["number"]))))
     print("%d games, %s" % (len(results), "FAILED" if failed else "all clocks kept"))
     return 1 if failed else 0
 

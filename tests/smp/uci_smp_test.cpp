@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -102,24 +103,13 @@ TEST(UciSmp, SettingsBetweenSearches) {
 
 // Mates in 1 to 3 keep their distance with four threads.
 TEST(UciSmp, MatesKeepTheirDistance) {
-  struct Case {
-    const char *fen, *go, *best, *score;
-  };
-  const Case cases[] = {
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 12", "a1a8", "mate 1"},
-      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "go depth 12", "a8a1", "mate 1"},
-      {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", "go depth 12", "", "mate 2"},
-      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "go depth 12", "f6a6", "mate 3"},
-      {"6k1/3qb1pp/4p3/ppp1P3/8/2PP1Q2/PP4PP/5RK1 w - - 0 1", "go depth 12", "f3f7", "mate 3"},
-      {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", "go depth 12", "b1g6", "mate 3"},
-  };
   EngineProcess e;
   FourThreads(e);
   static const std::regex score("score (cp -?\\d+|mate -?\\d+)");
-  for (const Case& c : cases) {
+  for (const MateCase& c : MATE_CASES) {
     e.Send("ucinewgame");
     e.Send(std::string("position fen ") + c.fen);
-    e.Send(c.go);
+    e.Send("go depth 12");  // deep enough for the threads to split
     const std::vector<std::string> seen = UntilBestMove(e);
     ASSERT_NE(seen.back(), "") << c.fen;
     std::string last;
