@@ -177,9 +177,7 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
   R = PoolRoot(FENS[2], 3);
   CutPicker<WHITE>(R, N);
   for (typePOS& p : ROOT_POSITION[1]) p.smp->used = 1;
-  JUMP_IS_SET = true;
   const bool split = VELB_SPLIT(R, &N, 16, R->DYN->Value + 20000, R->DYN->Value + 20000, SPLIT_CUT, &r);
-  JUMP_IS_SET = false;
   EXPECT_TRUE(split);
   EXPECT_EQ(r, R->DYN->Value + 20000 - 1) << "no move reaches a bound that high";
   EXPECT_EQ(N.phase, FASE_0) << "every move was handed out";
