@@ -69,7 +69,7 @@ template <Color Us> int Qsearch(typePOS* POSITION, int VALUE, int depth) {
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (QProbe(D, VALUE, cut, trans)) return cut;
 
@@ -118,7 +118,7 @@ template <Color Us> int QsearchCheck(typePOS* POSITION, int VALUE, int depth) {
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (QProbe(D, VALUE, cut, trans)) return cut;
 

@@ -70,7 +70,7 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
   if (ALPHA > 30000) return 30000;
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
-  int value;
+  int value = 0;
   uint32 trans;
   if (PVProbe(D, ALPHA, BETA, value, trans)) return value;
 
@@ -157,7 +157,7 @@ template <Color Us> int PVQsearchCheck(typePOS* POSITION, int ALPHA, int BETA, i
   if (ALPHA > 30000) return 30000;
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
-  int value;
+  int value = 0;
   uint32 trans;
   if (PVProbe(D, ALPHA, BETA, value, trans)) return value;
 
