@@ -10,6 +10,9 @@ extern typeMPV MPV[256];
 
 // The score text: "mate N" beyond +-28976, else "cp N".
 char* cp_mate(int Value, char* out);
+// The moves to the mate that a score announces for the side to move (the N
+// of "mate N"), or 0 when it announces none.
+int MatingMoves(int Value);
 // The principal variations; x = microseconds since the search start.
 void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA);
 // The periodic statistics line.
@@ -23,3 +26,5 @@ extern typePOS* REPORT_POSITION;
 // Nodes and tablebase hits of the search on P, summed over the threads of a
 // parallel search.
 void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);
+// Nodes searched so far by the current search, the total the reports show.
+sint64 SearchedNodes();

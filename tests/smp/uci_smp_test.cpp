@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
+#include "pipe_process.h"
 #include "search_fixture.h"
 
 namespace {
