@@ -32,6 +32,18 @@ constexpr int RP_PER_CPU = 8;
 constexpr int MAX_SPLIT_POINTS = 16;
 constexpr int MAX_SPLIT_CHILDREN = 8;
 
+// Least remaining depth (half-plies) at which a node offers its moves to idle
+// threads: below it a share of the moves is too small to pay for the copy.
+#ifndef SPLIT_DEPTH_CUT
+#define SPLIT_DEPTH_CUT 16
+#endif
+#ifndef SPLIT_DEPTH_ALL
+#define SPLIT_DEPTH_ALL 14
+#endif
+#ifndef SPLIT_DEPTH_PV
+#define SPLIT_DEPTH_PV 14
+#endif
+
 // Node types of a split point.
 enum : sint32 { SPLIT_PV = 1, SPLIT_ALL = 2, SPLIT_CUT = 3 };
 

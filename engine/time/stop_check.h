@@ -9,8 +9,13 @@ struct SearchHalted {};
 
 extern volatile bool STOP;
 extern volatile bool JUMP_IS_SET;
-// Moves made by thread 0; every 4096th runs CheckDone.
+// White moves made by thread 0; every (NodeCheckMask() + 1)th runs CheckDone.
 extern uint64 NODE_CHECK;
+// The check interval is divided by 2 to the power of this (set by Search): a
+// parallel search counts thread 0's moves alone, while the others add theirs
+// to every node total, so a node limit is looked at as often as one thread's.
+extern int NODE_CHECK_SHIFT;
+inline uint64 NodeCheckMask() { return 4095u >> NODE_CHECK_SHIFT; }
 // Time of the last statistics line.
 extern sint64 LAST_MESSAGE;
 extern bool NEW_PONDERHIT;
@@ -20,7 +25,7 @@ extern bool LIMIT_REACHED;
 // The stop checks read pending input lines (off while the bench runs).
 extern bool POLL_INPUT;
 
-// Runs after every root iteration (d plies) and every 4096 nodes of thread 0
+// Runs after every root iteration (d plies) and at the interval of NODE_CHECK
 // (d = 0); with the alternative time usage it hands over to
 // CheckDoneAlternative.
 void CheckDone(typePOS* POSITION, int d);

@@ -181,6 +181,7 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
   EXPECT_TRUE(split);
   EXPECT_EQ(r, R->DYN->Value + 20000 - 1) << "no move reaches a bound that high";
   EXPECT_EQ(N.phase, FASE_0) << "every move was handed out";
+  EXPECT_EQ(NextMove<WHITE>(R, &N), 0u) << "and a later request gets none either";
   EXPECT_EQ(ThreadNodes(1), 0u);
   EXPECT_GT(ThreadNodes(0) + ThreadNodes(2), 0u);
   EXPECT_EQ(WORKING[0].load(), R);

@@ -28,43 +28,48 @@ std::vector<std::string> UntilBestMove(EngineProcess& e) {
   return seen;
 }
 
-const std::regex BESTMOVE("bestmove [a-h][1-8][a-h][1-8][nbrq]? ponder ([a-h][1-8][a-h][1-8][nbrq]?|NULL)");
+// A move, with or without the move expected in reply.
+const std::regex BESTMOVE("bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder ([a-h][1-8][a-h][1-8][nbrq]?|NULL))?");
 
-// 1000 searches ended by stop, by ponderhit and stop, and by a 1 ms move
-// time, each answered by exactly one bestmove.
+// The ways a short search ends: by stop, by ponderhit and then stop (a
+// ponder search that became a timed one), and by a 1 ms move time. The
+// command after go comes at once or 2 ms later, so that it meets the threads
+// both while they start and while they search.
+struct ShortSearch {
+  const char* name;
+  std::vector<const char*> commands;  // after the position; the second may come 2 ms late
+};
+const ShortSearch SHORT_SEARCHES[] = {
+    {"go infinite, stop", {"go infinite", "stop"}},
+    {"go ponder, ponderhit, stop", {"go ponder wtime 1000 btime 1000", "ponderhit", "stop"}},
+    {"go movetime 1", {"go movetime 1"}},
+};
+
+// 1000 searches of each kind, each answered by exactly one bestmove.
 TEST(UciSmp, ThousandShortSearchesEachAnsweredOnce) {
-  EngineProcess e;
-  ASSERT_TRUE(e.started());
-  FourThreads(e);
   const char* const positions[] = {
       "startpos", "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "fen 3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22", "startpos moves e2e4 e7e5 g1f3"};
-  for (int i = 0; i < 1000; i++) {
-    e.Send(std::string("position ") + positions[i % 4]);
-    switch (i % 3) {
-      case 0:
-        e.Send("go infinite");
-        if (i % 2) usleep(2000);
-        e.Send("stop");
-        break;
-      case 1:
-        e.Send("go ponder wtime 1000 btime 1000");
-        if (i % 2) usleep(2000);
-        e.Send("ponderhit");
-        e.Send("stop");
-        break;
-      default:
-        e.Send("go movetime 1");
+  for (const ShortSearch& kind : SHORT_SEARCHES) {
+    EngineProcess e;
+    ASSERT_TRUE(e.started());
+    FourThreads(e);
+    for (int i = 0; i < 1000; i++) {
+      e.Send(std::string("position ") + positions[i % 4]);
+      for (size_t c = 0; c < kind.commands.size(); c++) {
+        if (c == 1 && i % 2) usleep(2000);
+        e.Send(kind.commands[c]);
+      }
+      const std::vector<std::string> seen = UntilBestMove(e);
+      ASSERT_NE(seen.back(), "") << kind.name << ": search " << i << " gave no bestmove";
+      ASSERT_TRUE(std::regex_match(seen.back(), BESTMOVE)) << kind.name << ": " << seen.back();
     }
-    const std::vector<std::string> seen = UntilBestMove(e);
-    ASSERT_NE(seen.back(), "") << "search " << i << " gave no bestmove";
-    ASSERT_TRUE(std::regex_match(seen.back(), BESTMOVE)) << seen.back();
+    // Nothing follows the last answer but the reply to isready.
+    e.Send("isready");
+    EXPECT_EQ(e.WaitFor("", PROMPT), "readyok") << kind.name;
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(PROMPT), 0) << kind.name;
   }
-  // Nothing follows the last answer but the reply to isready.
-  e.Send("isready");
-  EXPECT_EQ(e.WaitFor("", PROMPT), "readyok");
-  e.Send("quit");
-  EXPECT_EQ(e.WaitExit(PROMPT), 0);
 }
 
 TEST(UciSmp, QuitDuringASearchEndsAtOnce) {
