@@ -34,6 +34,8 @@ constexpr int MAX_SPLIT_CHILDREN = 8;
 
 // Least remaining depth (half-plies) at which a node offers its moves to idle
 // threads: below it a share of the moves is too small to pay for the copy.
+// A build may set other values (-DSPLIT_DEPTH_CUT=...) to measure them with
+// tools/smp_bench.sh.
 #ifndef SPLIT_DEPTH_CUT
 #define SPLIT_DEPTH_CUT 16
 #endif
