@@ -11,11 +11,15 @@ extern volatile bool STOP;
 extern volatile bool JUMP_IS_SET;
 // White moves made by thread 0; every (NodeCheckMask() + 1)th runs CheckDone.
 extern uint64 NODE_CHECK;
-// The check interval is divided by 2 to the power of this (set by Search): a
+// The node-count interval less one, a power of two less one: 4095, and fewer
+// moves when the hard limit is short, so that the clock is read often enough
+// to keep the limit. Set before a search (and by ponderhit), read by thread 0.
+extern uint64 NODE_CHECK_MASK;
+// The interval is divided by 2 to the power of this (set by Search): a
 // parallel search counts thread 0's moves alone, while the others add theirs
 // to every node total, so a node limit is looked at as often as one thread's.
 extern int NODE_CHECK_SHIFT;
-inline uint64 NodeCheckMask() { return 4095u >> NODE_CHECK_SHIFT; }
+inline uint64 NodeCheckMask() { return NODE_CHECK_MASK >> NODE_CHECK_SHIFT; }
 // Time of the last statistics line.
 extern sint64 LAST_MESSAGE;
 extern bool NEW_PONDERHIT;
@@ -32,3 +36,9 @@ void CheckDone(typePOS* POSITION, int d);
 void CheckDoneAlternative(typePOS* POSITION, int d);
 // Sets STOP and, during a search, abandons it (throws SearchHalted).
 void HaltSearch(int tr);
+// NODE_CHECK_MASK for a search that has `span` microseconds to its hard limit.
+void SetCheckInterval(sint64 span);
+// Whether the search may still spend `need` microseconds after its end (on
+// the ponder move's search): always without a clock, else only if they end
+// before the hard limit.
+bool TimeLeft(sint64 need);
