@@ -91,7 +91,7 @@ void Search(typePOS* POSITION) {
   // With TitanicMode the search runs on thread 0's first pool record and the
   // other threads join it at split points.
   SMP_SEARCH = TITANIC_MODE;
-  NODE_CHECK_SHIFT = !SMP_SEARCH || CPUS_SIZE < 2 ? 0 : CPUS_SIZE == 2 ? 1 : 2;
+  NODE_CHECK_SHIFT = !SMP_SEARCH || !NODE_LIMIT || CPUS_SIZE < 2 ? 0 : CPUS_SIZE == 2 ? 1 : 2;
   typePOS* const R = SMP_SEARCH ? velb_init_smp(P) : P;
   try {
     if (R->wtm) TopWhite(R);

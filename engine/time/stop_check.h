@@ -15,9 +15,10 @@ extern uint64 NODE_CHECK;
 // moves when the hard limit is short, so that the clock is read often enough
 // to keep the limit. Set before a search (and by ponderhit), read by thread 0.
 extern uint64 NODE_CHECK_MASK;
-// The interval is divided by 2 to the power of this (set by Search): a
-// parallel search counts thread 0's moves alone, while the others add theirs
-// to every node total, so a node limit is looked at as often as one thread's.
+// The interval is divided by 2 to the power of this (set by Search): under a
+// node limit a parallel search counts thread 0's moves alone, while the others
+// add theirs to every node total, so the limit is looked at as often as with
+// one thread. Without one the checks keep one thread's pace.
 extern int NODE_CHECK_SHIFT;
 inline uint64 NodeCheckMask() { return NODE_CHECK_MASK >> NODE_CHECK_SHIFT; }
 // Time of the last statistics line.
