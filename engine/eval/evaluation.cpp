@@ -581,7 +581,7 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
       D->PositionalValue = 0;
       EvalHashStore(D->HASH, D->Value);
       D->exact = 1;
-      POSITION->tbhits++;
+      AddTbHits(POSITION, 1);
       return;
     }
   }
