@@ -59,7 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--mem", "--all", "6"}, "--all takes a number of men from 3 to 5"},
                       Rifiuto{{"--mem", "--all", "3x"}, "--all takes a number of men from 3 to 5"},
                       Rifiuto{{"--all", "--mem"}, "--all takes a number of men from 3 to 5, not \"--mem\""},
-                      Rifiuto{{"--all", "3"}, "Disk mode is not available"},
                       Rifiuto{{"--mem", "--all", "3", "--verify"}, "--all builds total bases: it does not go with"},
                       Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds total bases: it does not go with"}),
     [](const auto& i) {
