@@ -60,9 +60,14 @@ const std::vector<Control> CONTROLS = {
             {"--games", "1", "--base-ms", "3000", "--movestogo", "10", "--max-plies", "24", "--option",
              "AlternativeTimeUsage", "true"}}};
 
-// The same games with both engines searching on four threads.
+// The same games with both engines searching on four threads: no game lost on
+// time. The share kept at move 40 is the time manager's and is judged above; on
+// a machine with fewer cores than the two engines' eight threads, the clock
+// also pays for threads waiting to run.
 std::vector<Control> FourThreads(std::vector<Control> controls) {
   for (Control& c : controls) {
+    for (size_t i = 0; i + 1 < c.args.size(); i++)
+      if (c.args[i] == "--min-share-at-40") c.args.erase(c.args.begin() + (long)i, c.args.begin() + (long)i + 2);
     c.args.insert(c.args.end(), {"--option", "TitanicMode", "true", "--option", "TitanicCPUsSizings", "4"});
   }
   return controls;
