@@ -188,7 +188,8 @@ template void UndoT<BLACK>(typePOS*, uint32);
 void Make(typePOS* POSITION, uint32 move) {
   POSITION->nodes--;
   if (POSITION->wtm) {
-    if (NODE_CHECK & NODE_CHECK_MASK) NODE_CHECK--;
+    // Only thread 0's moves count towards the stop checks (see MakeT).
+    if (POSITION->cpu == 0 && (NODE_CHECK & NODE_CHECK_MASK)) NODE_CHECK--;
     MakeWhite(POSITION, move);
   } else {
     MakeBlack(POSITION, move);

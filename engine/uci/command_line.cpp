@@ -8,6 +8,8 @@
 
 #include "board/set_position.h"
 #include "eval/evaluation.h"
+#include "tablebase/Tarno_glue.h"
+#include "tablebase/tarno_settings.h"
 #include "uci/bench.h"
 #include "uci/input.h"
 #include "uci/perft.h"
@@ -18,6 +20,11 @@ namespace {
 
 int BenchForm(typePOS*, int argc, char** argv) {
   const int depth = argc > 0 ? atoi(argv[0]) : BENCH_DEFAULT_DEPTH;
+  // A directory after the depth: the same search with its triple bases loaded.
+  if (argc > 1) {
+    snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s", argv[1]);
+    LoadTarnoTripleBases();
+  }
   Bench(depth < 1 ? 1 : depth);
   return 0;
 }
@@ -52,7 +59,7 @@ int VersionForm(typePOS*, int, char**) {
 }
 
 const CommandLineForm FORMS[] = {
-    {"bench", "[depth]", "search 32 fixed positions to depth (11): node total and speed", true, BenchForm},
+    {"bench", "[depth [dir]]", "search 32 fixed positions to depth (11): node total and speed; with the triple bases of dir", true, BenchForm},
     {"perft", "N [FEN]", "node counts per root move to depth N (start position or FEN)", true, PerftMain},
     {"eval", "FEN", "the static evaluation of one position and its parts", true, EvalForm},
     {"--help", "", "print this text", false, HelpForm},
