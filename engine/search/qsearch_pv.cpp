@@ -1,6 +1,7 @@
 #include "search/qsearch_pv.h"
 
 #include "search/node_steps.h"
+#include "search/qsearch.h"
 #include "moves/quiet_checks.h"
 
 namespace {
@@ -14,12 +15,29 @@ template <Color Us> inline int PVChild(typePOS* P, int ALPHA, int BETA, int dept
   return -PVQsearch<Them>(P, -BETA, -ALPHA, depth);
 }
 
-// Makes, evaluates and searches one move with the full window. True when the
-// node is decided: a value at or above BETA (stored) or a stop (v = 0).
-// `storeRaise`: every value that raises ALPHA is stored at once.
+// The same child searched by the null-window quiescence search: does the move
+// beat ALPHA? Above ALPHA the value is a lower bound, else an upper bound.
+template <Color Us> inline int ScoutChild(typePOS* P, int ALPHA, int depth) {
+  constexpr Color Them = Side<Us>::them;
+  const typeDYNAMIC* C = P->DYN;
+  if (C->exact) return -C->Value;
+  if (GivesCheck<Us>(P)) return -QsearchCheck<Them>(P, -ALPHA, depth);
+  return -Qsearch<Them>(P, -ALPHA, depth);
+}
+
+// Makes, evaluates and searches one move. Until the node has a score to beat
+// (`scout` false: neither the stand-pat value nor a move has raised or held
+// ALPHA yet) the move gets the full window; after that a move has only to beat
+// ALPHA, which a null window answers, and it gets the full window again only
+// when it does, as at the full-width PV nodes. An open window on every move
+// would work out the exact score of every capture sequence below it; where
+// both sides can promote one pawn after another, that is millions of nodes
+// at the horizon of a one-ply search. True when the node is decided: a value
+// at or above BETA (stored) or a stop (v = 0). `storeRaise`: every value that
+// raises ALPHA is stored at once.
 template <Color Us>
 inline bool PVTry(typePOS* P, uint32 mv, int childDepth, int& ALPHA, int BETA, int& best, uint32& good,
-                  bool storeRaise, int& v) {
+                  bool storeRaise, bool& scout, int& v) {
   const uint64 key = P->DYN->HASH;
   MakeMove<Us>(P, mv);
   Eval(P, EVAL_MIN, EVAL_MAX, mv);
@@ -27,7 +45,13 @@ inline bool PVTry(typePOS* P, uint32 mv, int childDepth, int& ALPHA, int BETA, i
     UndoMove<Us>(P, mv);
     return false;
   }
-  v = PVChild<Us>(P, ALPHA, BETA, childDepth);
+  if (scout && BETA - ALPHA > 1) {
+    v = ScoutChild<Us>(P, ALPHA, childDepth);
+    if (v > ALPHA && !P->stop) v = PVChild<Us>(P, ALPHA, BETA, childDepth);
+  } else {
+    v = PVChild<Us>(P, ALPHA, BETA, childDepth);
+  }
+  scout = true;
   UndoMove<Us>(P, mv);
   if (Stopped(P)) return v = 0, true;
   if (v > best) {
@@ -78,8 +102,11 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
   int best = D->Value + 5;
   if (best >= BETA) return best;
   uint64 TARGET = P->bitboard[O::OCC];
+  // Standing pat above ALPHA sets the score every move has to beat.
+  bool scout = false;
   if (best > ALPHA) {
     ALPHA = best;
+    scout = true;
   } else if (best < ALPHA - 160) {
     TARGET ^= P->bitboard[O::P];
     if (best < ALPHA - 500) {
@@ -91,7 +118,7 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
 
   uint32 good = 0;
   auto tryMove = [&](uint32 mv, int childDepth, int& v) {
-    return PVTry<Us>(P, mv, childDepth, ALPHA, BETA, best, good, false, v);
+    return PVTry<Us>(P, mv, childDepth, ALPHA, BETA, best, good, false, scout, v);
   };
 
   typeMoveList LIST[MAX_LIST];
@@ -168,8 +195,9 @@ template <Color Us> int PVQsearchCheck(typePOS* POSITION, int ALPHA, int BETA, i
 
   uint32 good = 0, index = 0, m;
   int v;
+  bool scout = false;
   while ((m = SelectNext(LIST, index)))
-    if (PVTry<Us>(P, m & 0x7fff, childDepth, ALPHA, BETA, best, good, true, v)) return v;
+    if (PVTry<Us>(P, m & 0x7fff, childDepth, ALPHA, BETA, best, good, true, scout, v)) return v;
   if (good) HashExact(P, good, 1, best, FLAG_EXACT);
   else HashUpper(D->HASH, 1, best);
   return best;

@@ -145,29 +145,44 @@ TEST_F(AnalysisTest, CentipawnWindowLeavesOutMuchWorseMoves) {
   }
 }
 
-// Sixteen pawns about to promote: a PV search of a poor move costs hundreds of
-// thousands of quiescence nodes here. More lines must not make every root move
-// pay that: a move that has to beat the last line is tested with a null window
-// first at every depth (20.8 M nodes at depth 1 with three lines otherwise,
-// against 122 with one), and every line names the depth it was found at.
-TEST_F(AnalysisTest, MoreLinesKeepADepthOneSearchSmall) {
+// Sixteen pawns about to promote. A one-line search costs a few hundred
+// nodes: the first move mates and every other one only has to be refuted
+// against that. Every further line needs an exact score, and an open window
+// on every move at the horizon works out the exact score of every promotion
+// race below it: 20.8 M nodes at depth 1 with three lines once, more than
+// 40 M at depth 2 with every move a line. The budgets hold such searches to
+// a few hundred thousand nodes; the node limit of the go command only keeps
+// a runaway search short. Every line names the depth it was found at.
+TEST_F(AnalysisTest, MoreLinesKeepAShallowSearchSmall) {
   const char* fen = "8/PPPPPPPP/8/k7/7K/8/pppppppp/8 b - - 0 1";
-  for (int depth : {1, 2}) {
-    SCOPED_TRACE(depth);
-    SetUp();
-    MULTI_PV = 3;
-    const std::string go = "go depth " + std::to_string(depth);
-    const Outcome r = Run(fen, go.c_str());
-    EXPECT_EQ(r.final.size(), 3u);
-    EXPECT_LT(pos->nodes, 2000000u);
-    // Each line carries the depth of the iteration that found it.
-    std::istringstream out(r.output);
-    std::string iteration = "none";
-    for (std::string l; std::getline(out, l);) {
-      if (l.rfind("info depth ", 0) == 0) iteration = l.substr(11);
-      if (l.rfind("info multipv ", 0) == 0) {
-        EXPECT_NE(l.find(" depth " + iteration + " pv "), std::string::npos) << l;
+  const struct {
+    int lines;
+    size_t reported;  // Black has 37 legal moves
+    uint64 budget;
+  } cases[] = {{1, 1, 5000}, {3, 3, 300000}, {250, 37, 1200000}};
+  for (const auto& c : cases) {
+    for (int depth : {1, 2, 3}) {
+      SCOPED_TRACE("MultiPV " + std::to_string(c.lines) + " depth " + std::to_string(depth));
+      SetUp();
+      MULTI_PV = c.lines;
+      const std::string go = "go depth " + std::to_string(depth) + " nodes " + std::to_string(2 * c.budget);
+      const Outcome r = Run(fen, go.c_str());
+      EXPECT_LT(pos->nodes, c.budget);
+      if (c.lines > 1) {
+        EXPECT_EQ(r.final.size(), c.reported);
       }
+      EXPECT_EQ(r.bestmove, "h2h1q");
+      // Each line carries the depth of the iteration that found it, and the
+      // last iteration is the one asked for.
+      std::istringstream out(r.output);
+      std::string iteration = "none";
+      for (std::string l; std::getline(out, l);) {
+        if (l.rfind("info depth ", 0) == 0) iteration = l.substr(11);
+        if (l.rfind("info multipv ", 0) == 0) {
+          EXPECT_NE(l.find(" depth " + iteration + " pv "), std::string::npos) << l;
+        }
+      }
+      EXPECT_EQ(iteration, std::to_string(depth));
     }
   }
 }
