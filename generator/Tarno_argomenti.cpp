@@ -9,6 +9,7 @@
 
 #include "TarnoTotalBase.h"
 #include "Tarno_build.h"
+#include "Tarno_fili.h"
 #include "Tarno_mfa.h"
 #include "Tarno_tutte.h"
 #include "Tarno_verifica.h"
@@ -203,7 +204,7 @@ int argomenti_lavora(int n, char** A) {
   for (const char* nome : R.STRUT) {
     bool ok;
     if (R.STATS) ok = stats(nome);
-    else if (R.VERIFICA) ok = tarno_verifica(nome);
+    else if (R.VERIFICA) ok = tarno_verifica(nome, nuclei_disponibili());
     else ok = TotalBasePrepare(nome, R.RECURSE);
     if (!ok) esito = 1;
   }
