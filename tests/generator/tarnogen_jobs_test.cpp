@@ -50,23 +50,31 @@ TEST(TarnogenJobs, SameFilesWhateverTheNumberOfJobs) {
     int verificate = 0;
     for (const std::string& l : Lines(v.out)) verificate += l.rfind("Verify ", 0) == 0 && l.find(" 0 mismatches") != std::string::npos;
     EXPECT_EQ(verificate, 6 + 3) << v.out;
+    // One check alone, on several threads.
+    ProcessResult u = Tarnogen(c.path(), {"--verify", "--jobs", j, "QN"});
+    EXPECT_EQ(u.status, 0) << u.out;
+    EXPECT_TRUE(HaRiga(u.out, "Verify KQNK: 3784704 positions, 0 mismatches")) << u.out;
   }
 }
 
 // The 3-men queen pair cannot be written: everything that needs it is not
-// started and named, the rest is built, whatever the number of jobs.
+// started and named, the rest is built and sound, whatever the number of jobs.
 TEST(TarnogenJobs, ABaseWhoseDependencyFailedIsNotStarted) {
   for (const char* j : {"1", "3"}) {
     Cartella c;
     for (const char* d : {"/TarnoTotalBase", "/TarnoTotalBase/3", "/TarnoTotalBase/3/tmp.iCOMP.KQK"})
       ASSERT_TRUE(fs::create_directory(c.path() + d));
-    ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "--jobs", j, "RN", "QP"});
+    ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "--jobs", j, "Nn", "QP"});
     EXPECT_EQ(r.status, 1) << r.out;
     for (const char* riga : {"Not started QQ: its dependency Q failed", "Not started QP: its dependency QQ failed"})
       EXPECT_TRUE(HaRiga(r.out, riga)) << riga << "\n" << r.out;
     EXPECT_EQ(r.out.find("Fine QP"), std::string::npos) << r.out;
     EXPECT_FALSE(c.exists("TarnoTotalBase/4/COMP.KQPK"));
-    EXPECT_TRUE(c.exists("TarnoTotalBase/4/COMP.KRNK")) << r.out;
+    EXPECT_TRUE(c.exists("TarnoTotalBase/4/COMP.KNKN")) << r.out;
+    ProcessResult v = Tarnogen(c.path(), {"--verify", "--jobs", j, "Nn"});
+    EXPECT_EQ(v.status, 0) << v.out;
+    EXPECT_NE(v.out.find("Verify KNKN: "), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find(" 0 mismatches"), std::string::npos) << v.out;
   }
 }
 
