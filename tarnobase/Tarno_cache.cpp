@@ -7,6 +7,7 @@
 
 #include "TarnoTotalBase.h"
 #include "Tarno_decomp.h"
+#include "Tarno_message.h"
 
 namespace TarnoCache {
 
@@ -51,8 +52,7 @@ bool ApriDati(TarnoTotalBase* T) {
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
   T->Fdata = std::fopen(percorso, "rb");
   if (!T->Fdata) {
-    std::printf("TarnoTotalBase %s: cannot open %s, base withdrawn\n", T->string, percorso);
-    std::fflush(stdout);
+    TarnoMessage("TarnoTotalBase %s: cannot open %s, base withdrawn\n", T->string, percorso);
     return false;
   }
   return true;
@@ -61,8 +61,7 @@ bool ApriDati(TarnoTotalBase* T) {
 // A damaged block fails the look-up. The generator must not build on values
 // it could not read, so there it ends the program.
 bool BloccoDanneggiato(const TarnoTotalBase* T, uint64 B) {
-  std::printf("TarnoTotalBase %s: damaged block %llu\n", T->string, (unsigned long long)B);
-  std::fflush(stdout);
+  TarnoMessage("TarnoTotalBase %s: damaged block %llu\n", T->string, (unsigned long long)B);
   if (TarnoDecompFatal) std::exit(1);
   return false;
 }
@@ -79,8 +78,7 @@ bool RiempiPagina(TarnoTotalBase* T, uint64 B, uint8* page) {
     return false;
   }
   if (fseeko(T->Fdata, (off_t)offset, SEEK_SET) != 0 || std::fread(BLOCCO, 1, lun, T->Fdata) != lun) {
-    std::printf("TarnoTotalBase %s: cannot read block %llu, base withdrawn\n", T->string, (unsigned long long)B);
-    std::fflush(stdout);
+    TarnoMessage("TarnoTotalBase %s: cannot read block %llu, base withdrawn\n", T->string, (unsigned long long)B);
     TarnoTotal_ritira(T);
     return false;
   }
@@ -142,8 +140,7 @@ void SetTotalBaseCache(uint64 mb) {
     TotalBaseCache[w] = new uint8*[TB_CACHE_COUNT]();
   }
   svuota();
-  std::printf("TotalBaseCache is %lldmb\n", (long long)a);
-  std::fflush(stdout);
+  TarnoMessage("TotalBaseCache is %lldmb\n", (long long)a);
 }
 
 void InitInitTotalBaseCache(uint64 mb) {

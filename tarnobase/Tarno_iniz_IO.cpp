@@ -10,6 +10,7 @@
 #include "TarnoTotalBase.h"
 #include "Tarno_cache.h"
 #include "Tarno_iniz.h"
+#include "Tarno_message.h"
 
 TarnoTotalBase TABLE_TOTAL_BASES[MAX_TOTAL_BASES];
 sint32 NUM_TOTAL_BASES = 0;
@@ -72,14 +73,8 @@ void ScriviOrdinamenti(const uint8 p[4], sint32 valore) {
 // The registry has no record left for another base.
 bool RegistroPieno(const char* nome) {
   if (NUM_TOTAL_BASES < MAX_TOTAL_BASES) return false;
-  std::printf("TarnoTotalBase registry full (%d bases), %s not added\n", MAX_TOTAL_BASES, nome);
-  std::fflush(stdout);
+  TarnoMessage("TarnoTotalBase registry full (%d bases), %s not added\n", MAX_TOTAL_BASES, nome);
   return true;
-}
-
-void MessaggioRiga(const char* fmt, const char* a) {
-  std::printf(fmt, a);
-  std::fflush(stdout);
 }
 
 // Reads the index file of T; false (after its message) when it is missing or
@@ -87,18 +82,18 @@ void MessaggioRiga(const char* fmt, const char* a) {
 bool LeggiIndice(TarnoTotalBase* T, const char* percorso) {
   FILE* F = std::fopen(percorso, "rb");
   if (!F) {
-    MessaggioRiga("FOPEN failed %s\n", percorso);
+    TarnoMessage("FOPEN failed %s\n", percorso);
     return false;
   }
   uint8 testa[16];
   size_t letti = std::fread(testa, 1, 16, F);
   if (letti < 4 || std::memcmp(testa, INDICE_MAGICO, 4) != 0) {
-    MessaggioRiga("DATA failed %s\n", percorso);
+    TarnoMessage("DATA failed %s\n", percorso);
     std::fclose(F);
     return false;
   }
   if (letti < 16) {
-    MessaggioRiga("INDEX damaged %s: header cut short\n", percorso);
+    TarnoMessage("INDEX damaged %s: header cut short\n", percorso);
     std::fclose(F);
     return false;
   }
@@ -111,8 +106,7 @@ bool LeggiIndice(TarnoTotalBase* T, const char* percorso) {
   uint64 blocchi = (T->pro + BLOCCO_POSIZIONI - 1) / BLOCCO_POSIZIONI;
   bool ok = N == blocchi + 1;
   if (!ok) {
-    std::printf("INDEX damaged %s: %u offsets for %llu blocks\n", percorso, N, (unsigned long long)blocchi);
-    std::fflush(stdout);
+    TarnoMessage("INDEX damaged %s: %u offsets for %llu blocks\n", percorso, N, (unsigned long long)blocchi);
     std::fclose(F);
     return false;
   }
@@ -121,7 +115,7 @@ bool LeggiIndice(TarnoTotalBase* T, const char* percorso) {
   ok = ind && grezzo && std::fread(grezzo, 4, N, F) == N;
   std::fclose(F);
   if (!ok) {
-    MessaggioRiga("INDEX damaged %s: offsets cut short\n", percorso);
+    TarnoMessage("INDEX damaged %s: offsets cut short\n", percorso);
     std::free(ind);
     std::free(grezzo);
     return false;
@@ -175,7 +169,7 @@ bool TarnoTotal_supp(TarnoTotalBase* T, const uint32* ind, uint32 N, const char*
   for (uint32 k = 1; k < N; k++)
     if (ind[k] < ind[k - 1]) {
       if (w == MAX_SUPP) {
-        MessaggioRiga("INDEX damaged %s: more than 8 offset wraps\n", percorso);
+        TarnoMessage("INDEX damaged %s: more than 8 offset wraps\n", percorso);
         return false;
       }
       T->supp_indice[w++] = k;
@@ -184,8 +178,7 @@ bool TarnoTotal_supp(TarnoTotalBase* T, const uint32* ind, uint32 N, const char*
   for (uint32 k = 0; k + 1 < N; k++) {
     uint32 lun = ind[k + 1] - ind[k];
     if (lun == 0 || lun > BLOCCO_POSIZIONI) {
-      std::printf("INDEX damaged %s: block %u is %u bytes long\n", percorso, k, lun);
-      std::fflush(stdout);
+      TarnoMessage("INDEX damaged %s: block %u is %u bytes long\n", percorso, k, lun);
       return false;
     }
   }
@@ -224,8 +217,7 @@ bool TarnoTotal_add(TarnoTotalBase* tb, const char* NOME) {
   int uomini = std::max(3, 2 + lettere);
   char lungo[16];
   nome_lungo(A, lungo);
-  std::printf("Adding TarnoTotalBase #%d %s\n", NUM_TOTAL_BASES, lungo);
-  std::fflush(stdout);
+  TarnoMessage("Adding TarnoTotalBase #%d %s\n", NUM_TOTAL_BASES, lungo);
   std::snprintf(tb->DIR_NOME, sizeof(tb->DIR_NOME), "%.1000s/%d/", TOTAL_BASE_DIRECTORY, uomini);
   std::snprintf(tb->string, sizeof(tb->string), "%s", lungo);
   TarnoTotal_forma(tb, A);
@@ -251,15 +243,14 @@ bool TarnoTotal_registro(const char* nome) {
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
   struct stat st;
   if (stat(percorso, &st) != 0) {
-    MessaggioRiga("STAT failed %s\n", percorso);
+    TarnoMessage("STAT failed %s\n", percorso);
     Ritira(T);
     return false;
   }
   uint64 fine = TarnoTotal_offset(T, T->num_indici - 1);
   if (fine > (uint64)st.st_size) {
-    std::printf("DATA damaged %s: blocks end at %llu, the file has %llu bytes\n", percorso,
-                (unsigned long long)fine, (unsigned long long)st.st_size);
-    std::fflush(stdout);
+    TarnoMessage("DATA damaged %s: blocks end at %llu, the file has %llu bytes\n", percorso,
+                 (unsigned long long)fine, (unsigned long long)st.st_size);
     Ritira(T);
     return false;
   }
@@ -279,10 +270,10 @@ void TarnoTotal_sott(const char* NOME) {
 void TarnoTotal_ritira(TarnoTotalBase* T) { Ritira(T); }
 
 void GetTotalBase(const char* A) {
-  MessaggioRiga("Reading directory %s\n", A);
+  TarnoMessage("Reading directory %s\n", A);
   DIR* D = opendir(A);
   if (!D) {
-    MessaggioRiga("Directory %s not found\n", A);
+    TarnoMessage("Directory %s not found\n", A);
     return;
   }
   while (struct dirent* e = readdir(D))

@@ -1,5 +1,6 @@
 #include "board/set_position.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,10 +144,18 @@ char* ReadFEN(typePOS* POSITION, char* I) {
     if (usable) D->ep = (uint8)ep;
   }
 
-  s = NextWord(s, word, sizeof word);
-  long rev = strtol(word, nullptr, 10);
+  // The two counters may be left out (EPD style): halfmove 0, move number 1.
+  // A word "moves" ends the FEN early.
+  auto counter = [&](long& n) {
+    const char* after = NextWord(s, word, sizeof word);
+    if (!word[0] || !strcmp(word, "moves")) return false;
+    s = after;
+    n = strtol(word, nullptr, 10);
+    return true;
+  };
+  long rev = 0, moveNumber;
+  if (counter(rev)) counter(moveNumber);  // the move number is read and ignored
   D->reversible = (uint8)(rev < 0 ? 0 : rev > 255 ? 255 : rev);
-  s = NextWord(s, word, sizeof word);  // move number: read and ignored
 
   InitBitboards(POSITION);
   return (char*)s;
@@ -232,7 +241,7 @@ uint32 ParseMoveText(const typePOS* POSITION, const char* w) {
   if (piece == wEnumK && (fr - to == 2 || to - fr == 2)) move |= FlagCastling;
   if (piece == wEnumP && to == POSITION->DYN->ep && POSITION->DYN->ep) move |= FlagEP;
   if (n == 5) {
-    switch (w[4]) {
+    switch (tolower((unsigned char)w[4])) {  // GUIs may send the letter in upper case
       case 'b': move |= FlagPromB; break;
       case 'n': move |= FlagPromN; break;
       case 'r': move |= FlagPromR; break;
@@ -249,8 +258,8 @@ void InitPosition(typePOS* POSITION, char* I) {
   char word[16];
   const char* s = NextWord(I, word, sizeof word);
 
-  // Refuse before touching the position: a FEN must have its six fields and
-  // the move list must leave the search room on the stack.
+  // Refuse before touching the position: a FEN must have at least its first
+  // four fields and the move list must leave the search room on the stack.
   const char* fenText = nullptr;
   if (!strcmp(word, "startpos")) {
   } else if (!strcmp(word, "fen")) {
@@ -258,12 +267,12 @@ void InitPosition(typePOS* POSITION, char* I) {
     const char* t = s;
     char field[128];
     int fields = 0;
-    for (; fields < 6; fields++) {
+    for (; fields < 4; fields++) {
       t = NextWord(t, field, sizeof field);
       if (!field[0] || !strcmp(field, "moves")) break;
     }
-    if (fields < 6) {
-      SEND("info string position refused: a FEN needs six fields\n");
+    if (fields < 4) {
+      SEND("info string position refused: a FEN needs at least four fields\n");
       return;
     }
   } else {

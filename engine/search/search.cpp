@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "search/root_state.h"
@@ -17,6 +18,22 @@
 #include "hash/Zobrist.h"
 
 bool SEARCH_WAITING = false;
+
+namespace {
+
+// An infinite or ponder search that ended by itself waits for `stop` (or
+// `ponderhit`) before its bestmove line. Every command is honoured meanwhile,
+// so the answer is fixed first: a new position or game cannot change it.
+void AnswerAfterWait(typePOS* P, const char* best) {
+  if (DO_INFINITE || DO_PONDER) {
+    SEARCH_WAITING = true;
+    while (SEARCH_WAITING && !STOP && (DO_INFINITE || !PONDER_HIT)) Input(P);
+    SEARCH_WAITING = false;
+  }
+  SEND("%s", best);
+}
+
+}  // namespace
 
 void Search(typePOS* POSITION) {
   typePOS* const P = POSITION;
@@ -56,7 +73,13 @@ void Search(typePOS* POSITION) {
   IncrementAge();
   SEARCH_TARNO_BASES = true;
   // A root in a registered total base is answered from the tables.
-  if (TarnoFare(P)) return;
+  uint32 tableMove;
+  if (TarnoFare(P, &tableMove)) {
+    char best[BESTMOVE_TEXT_SIZE], move[8];
+    snprintf(best, sizeof best, "bestmove %s\n", Notate(tableMove, move));
+    AnswerAfterWait(P, best);
+    return;
+  }
 
   ROOT_PREVIOUS = -30000;
   EASY_MOVE = false;
@@ -77,17 +100,10 @@ void Search(typePOS* POSITION) {
   }
   Information(P, (sint64)(GetClock() - START_CLOCK), -32767, ROOT_SCORE, 32767);
 
-  // An infinite or ponder search that ended by itself waits for `stop` (or
-  // `ponderhit`). Every command is honoured meanwhile, so the answer is fixed
-  // first: a new position or game cannot change it. The depth limit ending
-  // the search is no stop request.
+  // A limit of the go command (depth, nodes, mate) ending the search is no
+  // stop request: an infinite or ponder search still waits.
   char best[BESTMOVE_TEXT_SIZE];
   BestMoveText(P, best);
-  if (DEPTH_REACHED) STOP = false;
-  if (DO_INFINITE || DO_PONDER) {
-    SEARCH_WAITING = true;
-    while (SEARCH_WAITING && !STOP && (DO_INFINITE || !PONDER_HIT)) Input(P);
-    SEARCH_WAITING = false;
-  }
-  SEND("%s", best);
+  if (LIMIT_REACHED) STOP = false;
+  AnswerAfterWait(P, best);
 }

@@ -31,6 +31,11 @@ void total_iniz() {
 }
 
 void RegisterTarnoTotalBases() {
+  // No directory is no directory to read (not the root of the file system).
+  if (!TARNO_TOTAL_DIR[0]) {
+    SEND("info string no total-base directory set\n");
+    return;
+  }
   snprintf(TOTAL_BASE_DIRECTORY, sizeof TOTAL_BASE_DIRECTORY, "%s", TARNO_TOTAL_DIR);
   char dir[sizeof TOTAL_BASE_DIRECTORY + 8];
   GetTotalBase(TOTAL_BASE_DIRECTORY);
@@ -110,7 +115,7 @@ bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v) {
   return chosen;
 }
 
-bool TarnoFare(typePOS* POSITION) {
+bool TarnoFare(typePOS* POSITION, uint32* best) {
   Eval(POSITION, FULL_MIN, FULL_MAX, 0);
   SEARCH_TARNO_BASES = POSITION->DYN->exact == 0;
   const int men = POPCNT(POSITION->OccupiedBW);
@@ -126,6 +131,6 @@ bool TarnoFare(typePOS* POSITION) {
     SEND("info depth 0 score cp %d pv %s\n", a2 + 1000 * men - 28000, text);
   else
     SEND("info depth 0 score cp %d pv %s\n", 28000 - 1000 * men - a2, text);
-  SEND("bestmove %s\n", text);
+  *best = h;
   return true;
 }

@@ -14,5 +14,6 @@ void TotalBaseCacheOption(uint64 mb);
 // or has castling rights or an en-passant square.
 bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v);
 // At the root: when the position is in a registered base, prints the info
-// line and the best move and returns true (the search must not run).
-bool TarnoFare(typePOS* POSITION);
+// line, leaves the move in *best and returns true (the search must not run;
+// the caller sends the bestmove line when a ponder or infinite search may).
+bool TarnoFare(typePOS* POSITION, uint32* best);

@@ -13,6 +13,8 @@
 int DEPTH = 255;
 bool DO_INFINITE = false, DO_PONDER = false, PONDER_HIT = false, DO_SEARCH_MOVES = false;
 uint32 SEARCH_MOVES[256];
+sint64 NODE_LIMIT = 0;
+int MATE_LIMIT = 0;
 
 namespace {
 
@@ -20,6 +22,7 @@ namespace {
 // years), so that every product of the time managers stays in range.
 constexpr sint64 MAX_MS = 1000000000000LL;
 constexpr sint64 MAX_MOVES_TO_GO = 1 << 20;
+constexpr sint64 MAX_NODES = 1000000000000000LL;
 
 // A side's budget for the time control; no clock stays no clock.
 sint64 ControlBudget(sint64 t) {
@@ -28,8 +31,8 @@ sint64 ControlBudget(sint64 t) {
   return share > t - 500000 ? share : t - 500000;
 }
 
-const char* const GO_WORDS[] = {"depth",     "movetime", "wtime",  "btime",      "winc",
-                                "binc",      "movestogo", "infinite", "ponder", "searchmoves"};
+const char* const GO_WORDS[] = {"depth",     "movetime", "wtime",  "btime",  "winc",        "binc",
+                                "movestogo", "infinite", "ponder", "nodes", "mate", "searchmoves"};
 
 bool IsGoKeyword(const char* w) {
   for (const char* k : GO_WORDS)
@@ -47,7 +50,9 @@ void InitSearch(typePOS* POSITION, char* I) {
   INCREMENT = 0;
   LAST_MESSAGE = 0;
   STOP = DO_INFINITE = DO_PONDER = NEW_PONDERHIT = DO_SEARCH_MOVES = false;
-  DEPTH_REACHED = false;
+  LIMIT_REACHED = false;
+  NODE_LIMIT = 0;
+  MATE_LIMIT = 0;
   sint64 wtime = NO_TIME_LIMIT, btime = NO_TIME_LIMIT, winc = 0, binc = 0;
   sint64 movestogo = 0;
   int searchMoves = 0;
@@ -88,6 +93,10 @@ void InitSearch(typePOS* POSITION, char* I) {
       if (value(n)) binc = Clamp(n, 0, MAX_MS) * 1000;
     } else if (!strcmp(w, "movestogo")) {
       if (value(n)) movestogo = Clamp(n, 0, MAX_MOVES_TO_GO);
+    } else if (!strcmp(w, "nodes")) {
+      if (value(n)) NODE_LIMIT = Clamp(n, 1, MAX_NODES);
+    } else if (!strcmp(w, "mate")) {
+      if (value(n)) MATE_LIMIT = (int)Clamp(n, 1, 255);
     } else if (!strcmp(w, "infinite")) {
       DO_INFINITE = true;
     } else if (!strcmp(w, "ponder")) {

@@ -13,16 +13,25 @@ uint64 NODE_CHECK = 0;
 bool POLL_INPUT = true;
 sint64 LAST_MESSAGE = 0;
 bool NEW_PONDERHIT = false;
-bool DEPTH_REACHED = false;
+bool LIMIT_REACHED = false;
 
 namespace {
+
+// A limit of the go command other than the clock. Nodes count once a first
+// move has its score, so that even `go nodes 1` answers a move; a mate counts
+// when a completed iteration (d > 0) proves it.
+bool GoLimitReached(int d) {
+  if (d == DEPTH) return true;
+  if (NODE_LIMIT && ROOT_BEST_MOVE && SearchedNodes() >= NODE_LIMIT) return true;
+  return MATE_LIMIT && d > 0 && MatingMoves(ROOT_SCORE) && MatingMoves(ROOT_SCORE) <= MATE_LIMIT;
+}
 
 // The checks of both time usages; the alternative one may once let the search
 // go on when a soft limit is reached while the clock is ahead of the control.
 void Check(typePOS* POSITION, int d, bool alternative) {
   const sint64 x = (sint64)(GetClock() - START_CLOCK);
-  if (d == DEPTH) {
-    DEPTH_REACHED = true;
+  if (GoLimitReached(d)) {
+    LIMIT_REACHED = true;
     HaltSearch(0);
   }
   if (x - LAST_MESSAGE > 1000000) Info(x);

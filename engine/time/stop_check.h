@@ -14,8 +14,9 @@ extern uint64 NODE_CHECK;
 // Time of the last statistics line.
 extern sint64 LAST_MESSAGE;
 extern bool NEW_PONDERHIT;
-// The search was halted because it completed the iteration of the depth limit.
-extern bool DEPTH_REACHED;
+// The search was halted by a limit of the go command: the iteration of the
+// depth limit completed, the node limit reached, or the mate asked for found.
+extern bool LIMIT_REACHED;
 // The stop checks read pending input lines (off while the bench runs).
 extern bool POLL_INPUT;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "eval/evaluation.h"
 #include "eval/material_value.h"
@@ -37,7 +38,7 @@ static void InputEnded() {
   INPUT_ENDED = true;
   POLL_INPUT = false;
   // A search that only a `stop` would end (infinite, ponder, or no limit at all).
-  const bool unbounded = ANALYSING && DEPTH == 255 && ABSOLUTE_TIME == NO_TIME_LIMIT;
+  const bool unbounded = ANALYSING && DEPTH == 255 && ABSOLUTE_TIME == NO_TIME_LIMIT && !NODE_LIMIT;
   if (DO_INFINITE || DO_PONDER || (JUMP_IS_SET && unbounded)) {
     DO_INFINITE = DO_PONDER = false;
     HaltSearch(0);
@@ -82,9 +83,9 @@ void SendUciInfo() {
   SEND("option name AlternativeTimeUsage (beta) type check default false\n");
   SEND("option name AllowInstantMoveFromHash (ponder off only) type check default true\n");
   SEND("option name BufferTime (milliseconds) type spin min 0 max 10000 default 0\n");
-  SEND("option name TarnoTripleBaseDirectory type string default NULL\n");
+  SEND("option name TarnoTripleBaseDirectory type string default <empty>\n");
   SEND("option name LoadTarnoTripleBases type button\n");
-  SEND("option name TarnoTotalBaseDirectory type string default NULL\n");
+  SEND("option name TarnoTotalBaseDirectory type string default <empty>\n");
   SEND("option name RegisterTarnoTotalBases type button\n");
   SEND("option name TarnoTotalBaseCacheSize type spin min 1 max 1024 default 1\n");
   SEND("option name MultiPV type spin min 1 max 250 default 1\n");
@@ -172,7 +173,8 @@ void ParseInput(typePOS* POSITION, char* I) {
 
 namespace {
 
-bool Prefix(const char* text, const char* name) { return !strncmp(text, name, strlen(name)); }
+// Option names match without regard to case, as GUIs send them in any case.
+bool Prefix(const char* text, const char* name) { return !strncasecmp(text, name, strlen(name)); }
 
 // The text after "value " in N, or nullptr when N has no "value".
 const char* ValueText(const char* N) {
@@ -197,19 +199,26 @@ void CheckValue(const char* v, bool& setting) {
 
 const char* TrueFalse(bool b) { return b ? "true" : "false"; }
 
-void DirectoryValue(const char* v, char* setting, const char* name) {
-  if (strlen(v) >= (size_t)DIR_TEXT_SIZE) {
+// A directory setting, echoed; true when it names a directory to read now.
+// "<empty>" (what GUIs send for an empty text), "NULL" and blanks alone mean
+// no directory.
+bool DirectoryValue(const char* v, char* setting, const char* name) {
+  bool refused = strlen(v) >= (size_t)DIR_TEXT_SIZE;
+  if (refused) {
     SEND("info string %s refused: longer than %d characters\n", name, DIR_TEXT_SIZE - 1);
-    return;
+  } else if (!strcmp(v, "<empty>") || !strcmp(v, "NULL") || !v[strspn(v, " ")]) {
+    setting[0] = 0;
+  } else {
+    strcpy(setting, v);
   }
-  strcpy(setting, v);
+  SEND("info string Optional %s %s\n", name, setting);
+  return !refused && setting[0];
 }
 
 }  // namespace
 
 void SetOption(typePOS* POSITION, char* N) {
   const char* v;
-  auto done = [] { SEND("readyok\n"); };
   if (Prefix(N, "Hash") || Prefix(N, "TranspositionalTabularSizing")) {
     if ((v = ValueText(N))) {
       sint64 mb = NumberIn(v, -1, 65536);
@@ -219,9 +228,8 @@ void SetOption(typePOS* POSITION, char* N) {
         bool failed;
         int got = InitHash((int)mb, &failed);
         if (failed) SEND("info string Hash of %d MB could not be allocated; %d MB kept\n", (int)mb, got);
-        SEND("Optional TranspositionalTabularSizing %d\n", got);
+        SEND("info string Optional TranspositionalTabularSizing %d\n", got);
       }
-      done();
     }
   }
   if (Prefix(N, "PawnsHash") || Prefix(N, "PawnsZobrist")) {
@@ -233,24 +241,18 @@ void SetOption(typePOS* POSITION, char* N) {
         bool failed;
         int got = InitPawnHash((int)mb, &failed);
         if (failed) SEND("info string PawnsHash of %d MB could not be allocated; %d MB kept\n", (int)mb, got);
-        SEND("Optional PawnsZobrist %d\n", got);
+        SEND("info string Optional PawnsZobrist %d\n", got);
       }
-      done();
     }
   }
   if (Prefix(N, "TitanicCPUsSizings") && (v = ValueText(N))) {
     CPUS_SIZE = (uint64)NumberIn(v, 1, MAX_CPUS);
-    SEND("Optional TitanicCPUsSizings (Capitalist!) %d\n", (int)CPUS_SIZE);
-    done();
+    SEND("info string Optional TitanicCPUsSizings (Capitalist!) %d\n", (int)CPUS_SIZE);
   }
-  if (Prefix(N, "TitanicMode") && (v = ValueText(N))) {
-    CheckValue(v, TITANIC_MODE);
-    done();
-  }
+  if (Prefix(N, "TitanicMode") && (v = ValueText(N))) CheckValue(v, TITANIC_MODE);
   if (Prefix(N, "BufferTime") && (v = ValueText(N))) {
     BUFFER_TIME = NumberIn(v, 0, 10000);
-    SEND("Optional BufferTime %d\n", (int)BUFFER_TIME);
-    done();
+    SEND("info string Optional BufferTime %d\n", (int)BUFFER_TIME);
   }
   struct CheckRow {
     const char* name;
@@ -258,14 +260,13 @@ void SetOption(typePOS* POSITION, char* N) {
     const char* echo;
   };
   static const CheckRow firstChecks[] = {
-      {"AlternativeTimeUsage", &USE_ALTERNATIVE_TIME, "Optional AlternativeTimeUsage %s\n"},
-      {"AllowInstantMoveFromHash", &ALLOW_INSTANT_MOVE, "Optional AllowInstantMoveFromHash %s\n"},
-      {"Ponder", &UCI_PONDER, "Optional Ponder %s\n"}};
+      {"AlternativeTimeUsage", &USE_ALTERNATIVE_TIME, "info string Optional AlternativeTimeUsage %s\n"},
+      {"AllowInstantMoveFromHash", &ALLOW_INSTANT_MOVE, "info string Optional AllowInstantMoveFromHash %s\n"},
+      {"Ponder", &UCI_PONDER, "info string Optional Ponder %s\n"}};
   for (const CheckRow& row : firstChecks)
     if (Prefix(N, row.name) && (v = ValueText(N))) {
       CheckValue(v, *row.setting);
       SEND(row.echo, TrueFalse(*row.setting));
-      done();
     }
   struct ScaleRow {
     const char* name;
@@ -282,48 +283,35 @@ void SetOption(typePOS* POSITION, char* N) {
     if (Prefix(N, row.name) && (v = ValueText(N))) {
       *row.setting = NumberIn(v, row.lo, row.hi);
       InitMaterialValue();
-      SEND("Optional %s %d\n", row.name, (int)*row.setting);
-      done();
+      SEND("info string Optional %s %d\n", row.name, (int)*row.setting);
     }
   if (Prefix(N, "VerifyNullMove") && (v = ValueText(N))) {
     CheckValue(v, VERIFY_NULL);
-    SEND("Optional VerifyNullMove %s\n", TrueFalse(VERIFY_NULL));
-    done();
+    SEND("info string Optional VerifyNullMove %s\n", TrueFalse(VERIFY_NULL));
   }
-  if (Prefix(N, "TarnoTripleBaseDirectory") && (v = ValueText(N))) {
-    DirectoryValue(v, TARNO_TRIPLE_DIR, "TarnoTripleBaseDirectory");
-    SEND("Optional TarnoTripleBaseDirectory %s\n", TARNO_TRIPLE_DIR);
-    done();
-  }
-  if (Prefix(N, "LoadTarnoTripleBases")) {
+  // GUIs set directories at start-up but press no buttons: a directory set
+  // is read at once, as its button would.
+  if (Prefix(N, "TarnoTripleBaseDirectory") && (v = ValueText(N)) &&
+      DirectoryValue(v, TARNO_TRIPLE_DIR, "TarnoTripleBaseDirectory"))
     LoadTarnoTripleBases();
-    done();
-  }
-  if (Prefix(N, "TarnoTotalBaseDirectory") && (v = ValueText(N))) {
-    DirectoryValue(v, TARNO_TOTAL_DIR, "TarnoTotalBaseDirectory");
-    SEND("Optional TarnoTotalBaseDirectory %s\n", TARNO_TOTAL_DIR);
-    done();
-  }
-  if (Prefix(N, "RegisterTarnoTotalBases")) {
+  if (Prefix(N, "LoadTarnoTripleBases")) LoadTarnoTripleBases();
+  if (Prefix(N, "TarnoTotalBaseDirectory") && (v = ValueText(N)) &&
+      DirectoryValue(v, TARNO_TOTAL_DIR, "TarnoTotalBaseDirectory"))
     RegisterTarnoTotalBases();
-    done();
-  }
-  if (Prefix(N, "TarnoTotalBaseCacheSize") && (v = ValueText(N))) {
+  if (Prefix(N, "RegisterTarnoTotalBases")) RegisterTarnoTotalBases();
+  if (Prefix(N, "TarnoTotalBaseCacheSize") && (v = ValueText(N)))
     TotalBaseCacheOption((uint64)NumberIn(v, INT64_MIN, INT64_MAX));
-    done();
-  }
-  static const CheckRow lastChecks[] = {{"AlwaysAnalyze", &ALWAYS_ANALYZE, "Optional AlwaysAnalyze %s\n"},
-                                        {"SendCurrmove", &SEND_CURR_MOVE, "Optional SendCurrmove %s\n"}};
+  static const CheckRow lastChecks[] = {
+      {"AlwaysAnalyze", &ALWAYS_ANALYZE, "info string Optional AlwaysAnalyze %s\n"},
+      {"SendCurrmove", &SEND_CURR_MOVE, "info string Optional SendCurrmove %s\n"}};
   for (const CheckRow& row : lastChecks)
     if (Prefix(N, row.name) && (v = ValueText(N))) {
       CheckValue(v, *row.setting);
       SEND(row.echo, TrueFalse(*row.setting));
-      done();
     }
   if (Prefix(N, "GetFEN")) {
     EmitFen(POSITION, STRING1);
     SEND("info string %s\n", STRING1);
-    done();
   }
   struct IntRow {
     const char* name;
@@ -337,7 +325,6 @@ void SetOption(typePOS* POSITION, char* N) {
   for (const IntRow& row : ints)
     if (Prefix(N, row.name) && (v = ValueText(N))) {
       *row.setting = (int)NumberIn(v, row.lo, row.hi);
-      SEND("Optional %s %d\n", row.name, *row.setting);
-      done();
+      SEND("info string Optional %s %d\n", row.name, *row.setting);
     }
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Tarno_message.h"
 #include "arrays.h"
 #include "uci/command_line.h"
 #include "eval/evaluation.h"
@@ -43,5 +44,7 @@ int main(int argc, char** argv) {
   SetOptionDefaults();
   total_iniz();
   if (form) return form->run(P, argc - 2, argv + 2);
+  // While the UCI loop runs, the tablebase lines are free text for the GUI.
+  TarnoMessagePrefix("info string ");
   for (;;) Input(P);
 }

@@ -56,8 +56,16 @@ uint32 StoredMove(uint64 key) {
 
 }  // namespace
 
+sint64 SearchedNodes() {
+  sint64 nodes, tbhits;
+  Totals(REPORT_POSITION, nodes, tbhits);
+  return nodes;
+}
+
+int MatingMoves(int Value) { return Value > 28976 ? (30001 - Value) / 2 : 0; }
+
 char* cp_mate(int Value, char* out) {
-  if (Value > 28976) sprintf(out, "mate %d", (30001 - Value) / 2);
+  if (Value > 28976) sprintf(out, "mate %d", MatingMoves(Value));
   else if (Value < -28976) sprintf(out, "mate %d", (-30000 - Value) / 2);
   else sprintf(out, "cp %d", Value);
   return out;

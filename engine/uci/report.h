@@ -10,6 +10,9 @@ extern typeMPV MPV[256];
 
 // The score text: "mate N" beyond +-28976, else "cp N".
 char* cp_mate(int Value, char* out);
+// The moves to the mate that a score announces for the side to move (the N
+// of "mate N"), or 0 when it announces none.
+int MatingMoves(int Value);
 // The principal variations; x = microseconds since the search start.
 void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA);
 // The periodic statistics line.
@@ -20,3 +23,5 @@ constexpr int BESTMOVE_TEXT_SIZE = 48;
 char* BestMoveText(typePOS* POSITION, char* line);
 // The position whose counters the reports total (the one being searched).
 extern typePOS* REPORT_POSITION;
+// Nodes searched so far by the current search, the total the reports show.
+sint64 SearchedNodes();

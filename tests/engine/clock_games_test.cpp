@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         Control{"FiveSecondsAlternative",
                 {"--games", "1", "--base-ms", "5000", "--max-plies", "80", "--min-share-at-40", "0.2", "--option",
                  "AlternativeTimeUsage", "true"}},
+        // Both sides ponder; fixed-node and mate searches come in between.
+        Control{"PonderingWithSearchesInBetween",
+                {"--games", "1", "--base-ms", "2000", "--inc-ms", "50", "--max-plies", "60", "--ponder",
+                 "--probe-every", "3"}},
         Control{"ThreeSecondsPer10Moves",
                 {"--games", "1", "--base-ms", "3000", "--movestogo", "10", "--max-plies", "24", "--option",
                  "AlternativeTimeUsage", "true"}}),

@@ -1,6 +1,7 @@
 // The engine answers a root position in a registered total base from the tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "TarnoTotalBase.h"
@@ -8,6 +9,7 @@
 #include "tablebase/Tarno_glue.h"
 #include "common_process.h"
 #include "common_tarnogen.h"
+#include "pipe_process.h"
 #include "engine_setup.h"
 #include "board/make_move.h"
 #include "tablebase/tarno_settings.h"
@@ -32,11 +34,14 @@ class TablebaseRoot : public ::testing::Test {
     delete dir;
   }
 
-  // The engine's answer to `go depth 3` on the position, with the bases registered.
+  static std::string SetDirectory() {
+    return "setoption name TarnoTotalBaseDirectory value " + dir->path() + "/TarnoTotalBase\n";
+  }
+
+  // The engine's answer to `go depth 3` on the position; setting the
+  // directory registers the bases.
   static std::vector<std::string> Answer(const std::string& fen) {
-    std::string input = "setoption name TarnoTotalBaseDirectory value " + dir->path() +
-                        "/TarnoTotalBase\nsetoption name RegisterTarnoTotalBases\nposition fen " + fen +
-                        "\ngo depth 3\n";
+    std::string input = SetDirectory() + "position fen " + fen + "\ngo depth 3\n";
     ProcessResult r = RunProgram(VELBRIN_BIN, {}, input);
     EXPECT_EQ(r.status, 0);
     return Lines(r.out);
@@ -132,6 +137,57 @@ TEST_F(TablebaseRoot, OtherRootsAreSearched) {
   std::vector<std::string> lines = Answer("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
   EXPECT_EQ(LineStarting(lines, "info depth 0 score"), nullptr);
   EXPECT_NE(LineStarting(lines, "bestmove NULL"), nullptr);
+}
+
+// Setting the directory registers its bases, each announced in an info
+// string; the button then finds nothing new; it reads the directory again.
+TEST_F(TablebaseRoot, SettingTheDirectoryRegisters) {
+  ProcessResult r = RunProgram(VELBRIN_BIN, {}, SetDirectory() + "setoption name RegisterTarnoTotalBases\n");
+  const std::vector<std::string> lines = Lines(r.out);
+  const std::string root = dir->path() + "/TarnoTotalBase";
+  const auto count = [&](const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(count("info string Reading directory " + root + "/3"), 2);
+  EXPECT_EQ(count("info string Adding TarnoTotalBase #0 "), 1);
+  EXPECT_GE(count("info string Adding TarnoTotalBase "), 3);
+  EXPECT_EQ(count("Adding"), 0) << "no bare loading lines";
+}
+
+// Under `go infinite` and `go ponder` the tables' answer waits like a search:
+// its info line at once, the bestmove only after stop (or ponderhit), and
+// every command is honoured meanwhile.
+TEST_F(TablebaseRoot, AnswerWaitsUnderInfiniteAndPonder) {
+  struct Case {
+    const char* go;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"go infinite", "stop"},
+      {"go ponder wtime 5000 btime 5000", "ponderhit"},
+      {"go ponder", "stop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    EngineProcess e;
+    e.Send(SetDirectory().substr(0, SetDirectory().size() - 1));
+    e.Send("position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
+    e.Send(c.go);
+    const std::string info = e.WaitFor("info depth 0 score cp ", 10);
+    ASSERT_NE(info, "");
+    usleep(200000);
+    e.Send("position startpos");  // does not change the answer
+    e.Send("isready");
+    std::vector<std::string> seen;
+    ASSERT_EQ(e.WaitFor("readyok", 10, &seen), "readyok");
+    for (const std::string& l : seen) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+    e.Send(c.end);
+    const std::string best = e.WaitFor("bestmove", 10);
+    EXPECT_EQ(best, "bestmove " + Field(info, "pv"));
+    // Answered once: the next reply is the one to isready.
+    e.Send("isready");
+    EXPECT_EQ(e.WaitFor("", 10), "readyok");
+  }
 }
 
 }  // namespace

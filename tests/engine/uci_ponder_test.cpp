@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common_process.h"
-#include "engine_process.h"
+#include "pipe_process.h"
 
 namespace {
 
@@ -75,6 +75,9 @@ TEST(UciPonder, FinishedSearchWaits) {
       {"go infinite depth 2", "stop"},
       {"go ponder depth 2", "ponderhit"},
       {"go ponder wtime 1000 btime 1000 depth 2", "stop"},
+      {"go infinite nodes 3000", "stop"},
+      {"go ponder nodes 3000", "ponderhit"},
+      {"go infinite mate 2 depth 3", "stop"},
       {"go infinite", "ucinewgame"},  // checkmated root: nothing to search at all
   };
   for (const Case& c : cases) {
@@ -90,7 +93,7 @@ TEST(UciPonder, FinishedSearchWaits) {
     // Another position and options meanwhile do not change the answer.
     e.Send("position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
     e.Send("setoption name Hash value 1");
-    ASSERT_NE(e.WaitFor("readyok", PROMPT, &seen), "");
+    ASSERT_NE(e.WaitFor("info string Optional TranspositionalTabularSizing 1", PROMPT, &seen), "");
     ExpectStillWaiting(e);
     e.Send(c.end);
     const std::string best = e.WaitFor("bestmove", PROMPT);
@@ -137,9 +140,9 @@ TEST(UciPonder, GoKeywordWithoutItsValue) {
 }
 
 TEST(UciPonder, UnknownGoWordIsFatal) {
-  const ProcessResult r = RunProgram(VELBRIN_BIN, {}, "position startpos\ngo wtime 1000 nodes 1000\n");
+  const ProcessResult r = RunProgram(VELBRIN_BIN, {}, "position startpos\ngo wtime 1000 bogus 1000\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("*** ERRORE ***\ngo string: nodes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("*** ERRORE ***\ngo string: bogus"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("bestmove"), std::string::npos);
 }
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "engine_process.h"
+#include "pipe_process.h"
 
 namespace {
 

@@ -41,9 +41,9 @@ TEST(Uci, BannerIdentificationAndOptions) {
       "option name AlternativeTimeUsage (beta) type check default false",
       "option name AllowInstantMoveFromHash (ponder off only) type check default true",
       "option name BufferTime (milliseconds) type spin min 0 max 10000 default 0",
-      "option name TarnoTripleBaseDirectory type string default NULL",
+      "option name TarnoTripleBaseDirectory type string default <empty>",
       "option name LoadTarnoTripleBases type button",
-      "option name TarnoTotalBaseDirectory type string default NULL",
+      "option name TarnoTotalBaseDirectory type string default <empty>",
       "option name RegisterTarnoTotalBases type button",
       "option name TarnoTotalBaseCacheSize type spin min 1 max 1024 default 1",
       "option name MultiPV type spin min 1 max 250 default 1",
@@ -79,35 +79,35 @@ struct OptionCase {
 
 TEST(Uci, SetOptionEchoesAndClamps) {
   const OptionCase cases[] = {
-      {"setoption name Hash value 100", {"Optional TranspositionalTabularSizing 64", "readyok"}},
-      {"setoption name TranspositionalTabularSizing value 1", {"Optional TranspositionalTabularSizing 1", "readyok"}},
-      {"setoption name PawnsHash value 3", {"Optional PawnsZobrist 2", "readyok"}},
-      {"setoption name PawnsHash value 5000", {"Optional PawnsZobrist 1024", "readyok"}},
-      {"setoption name TitanicCPUsSizings (Capitalist!) value 9", {"Optional TitanicCPUsSizings (Capitalist!) 4", "readyok"}},
-      {"setoption name TitanicCPUsSizings value 0", {"Optional TitanicCPUsSizings (Capitalist!) 1", "readyok"}},
-      {"setoption name TitanicMode value true", {"readyok"}},
-      {"setoption name MultiPV value 0", {"Optional MultiPV 1", "readyok"}},
-      {"setoption name MultiPV value 300", {"Optional MultiPV 250", "readyok"}},
-      {"setoption name MultiCentiPawnPV value 70000", {"Optional MultiCentiPawnPV 65535", "readyok"}},
-      {"setoption name Ponder value maybe", {"Optional Ponder false", "readyok"}},
-      {"setoption name Ponder value true", {"Optional Ponder true", "readyok"}},
-      {"setoption name BufferTime (milliseconds) value -5", {"Optional BufferTime 0", "readyok"}},
-      {"setoption name BufferTime value abc", {"Optional BufferTime 0", "readyok"}},
-      {"setoption name UCI_QueenScale (centipawns) value 2000", {"Optional UCI_QueenScale 1500", "readyok"}},
-      {"setoption name UCI_BishopPairScale value 0", {"Optional UCI_BishopPairScale 0", "readyok"}},
-      {"setoption name RandomBits value 9", {"Optional RandomBits 3", "readyok"}},
-      {"setoption name VerifyNullMove value false", {"Optional VerifyNullMove false", "readyok"}},
-      {"setoption name AlternativeTimeUsage (beta) value true", {"Optional AlternativeTimeUsage true", "readyok"}},
-      {"setoption name AllowInstantMoveFromHash value false", {"Optional AllowInstantMoveFromHash false", "readyok"}},
-      {"setoption name AlwaysAnalyze value true", {"Optional AlwaysAnalyze true", "readyok"}},
-      {"setoption name SendCurrmove value true", {"Optional SendCurrmove true", "readyok"}},
-      {"setoption name TarnoTotalBaseDirectory value /tmp/my bases", {"Optional TarnoTotalBaseDirectory /tmp/my bases", "readyok"}},
-      {"setoption name TarnoTotalBaseCacheSize value 3", {"TotalBaseCache is 2mb", "readyok"}},
-      {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0", "readyok"}},
+      {"setoption name Hash value 100", {"info string Optional TranspositionalTabularSizing 64"}},
+      {"setoption name TranspositionalTabularSizing value 1", {"info string Optional TranspositionalTabularSizing 1"}},
+      {"setoption name PawnsHash value 3", {"info string Optional PawnsZobrist 2"}},
+      {"setoption name PawnsHash value 5000", {"info string Optional PawnsZobrist 1024"}},
+      {"setoption name TitanicCPUsSizings (Capitalist!) value 9",
+       {"info string Optional TitanicCPUsSizings (Capitalist!) 4"}},
+      {"setoption name TitanicCPUsSizings value 0", {"info string Optional TitanicCPUsSizings (Capitalist!) 1"}},
+      {"setoption name TitanicMode value true", {}},
+      {"setoption name MultiPV value 0", {"info string Optional MultiPV 1"}},
+      {"setoption name MultiPV value 300", {"info string Optional MultiPV 250"}},
+      {"setoption name MultiCentiPawnPV value 70000", {"info string Optional MultiCentiPawnPV 65535"}},
+      {"setoption name Ponder value maybe", {"info string Optional Ponder false"}},
+      {"setoption name Ponder value true", {"info string Optional Ponder true"}},
+      {"setoption name BufferTime (milliseconds) value -5", {"info string Optional BufferTime 0"}},
+      {"setoption name BufferTime value abc", {"info string Optional BufferTime 0"}},
+      {"setoption name UCI_QueenScale (centipawns) value 2000", {"info string Optional UCI_QueenScale 1500"}},
+      {"setoption name UCI_BishopPairScale value 0", {"info string Optional UCI_BishopPairScale 0"}},
+      {"setoption name RandomBits value 9", {"info string Optional RandomBits 3"}},
+      {"setoption name VerifyNullMove value false", {"info string Optional VerifyNullMove false"}},
+      {"setoption name AlternativeTimeUsage (beta) value true", {"info string Optional AlternativeTimeUsage true"}},
+      {"setoption name AllowInstantMoveFromHash value false", {"info string Optional AllowInstantMoveFromHash false"}},
+      {"setoption name AlwaysAnalyze value true", {"info string Optional AlwaysAnalyze true"}},
+      {"setoption name SendCurrmove value true", {"info string Optional SendCurrmove true"}},
+      {"setoption name TarnoTotalBaseCacheSize value 3", {"info string TotalBaseCache is 2mb"}},
+      {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"}},
       {"setoption name Hash", {}},
       {"setoption name NoSuchOption value 3", {}},
-      {"setoption name Hash value 0", {"info string Hash refused: at least 1 MB", "readyok"}},
-      {"setoption name PawnsHash value -3", {"info string PawnsHash refused: at least 1 MB", "readyok"}},
+      {"setoption name Hash value 0", {"info string Hash refused: at least 1 MB"}},
+      {"setoption name PawnsHash value -3", {"info string PawnsHash refused: at least 1 MB"}},
   };
   for (const OptionCase& c : cases) {
     ProcessResult r = Engine(std::string(c.command) + "\n");
@@ -124,20 +124,21 @@ TEST(Uci, DirectoryTooLongIsRefused) {
   ProcessResult r = Engine("setoption name TarnoTotalBaseDirectory value " + dir + "\n");
   std::vector<std::string> lines = Lines(r.out);
   EXPECT_TRUE(Has(lines, "info string TarnoTotalBaseDirectory refused: longer than 1023 characters"));
-  EXPECT_TRUE(Has(lines, "Optional TarnoTotalBaseDirectory "));  // the setting stays empty
+  EXPECT_TRUE(Has(lines, "info string Optional TarnoTotalBaseDirectory "));  // the setting stays empty
+  EXPECT_FALSE(Has(lines, "info string Reading directory " + dir)) << "nothing is read";
 }
 
 TEST(Uci, GetFenAfterPositions) {
   ProcessResult r = Engine(
       "position startpos moves e2e4 e7e5 g1f3\nsetoption name GetFEN\n"
       "position fen 4k3/8/8/8/8/8/8/4K2R w K e3 7 40\nsetoption name GetFEN\n"
-      "position fen 8/8/8/8/8/8/8/8 w - -\nsetoption name GetFEN\n");
+      "position fen 8/8/8/8/8/8/8/8 w -\nsetoption name GetFEN\n");
   std::vector<std::string> lines = Lines(r.out);
   EXPECT_TRUE(Has(lines, "info string rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 0"));
   // An en-passant square that no pawn can use is dropped.
   EXPECT_TRUE(Has(lines, "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 0"));
-  // A FEN with four fields is refused and leaves the position as it was.
-  EXPECT_TRUE(Has(lines, "info string position refused: a FEN needs six fields"));
+  // A FEN with three fields is refused and leaves the position as it was.
+  EXPECT_TRUE(Has(lines, "info string position refused: a FEN needs at least four fields"));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 0"), 2);
   EXPECT_EQ(r.status, 0);
 }
@@ -225,7 +226,8 @@ namespace {
 // move; an infinite one, or one without any limit, stops as on `stop`; then
 // the engine ends as on `quit`.
 TEST(Uci, EndOfInputDuringASearch) {
-  for (const char* go : {"go depth 4", "go infinite", "go movetime 200", "go", "go depth"}) {
+  for (const char* go :
+       {"go depth 4", "go infinite", "go movetime 200", "go", "go depth", "go nodes 50000", "go mate 3"}) {
     ProcessResult r = RunProgram(VELBRIN_BIN, {}, std::string("position startpos\n") + go + "\n");
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_FALSE(lines.empty()) << go;

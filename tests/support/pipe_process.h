@@ -1,4 +1,5 @@
-// A velbrin process driven over pipes, for tests of the real binary.
+// A program driven over pipes (its standard input and output), for tests of
+// the real binaries and of the clients that talk to them.
 #pragma once
 #include <poll.h>
 #include <signal.h>
@@ -6,12 +7,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
+#include <utility>
 
-class EngineProcess {
+class PipeProcess {
  public:
-  explicit EngineProcess(std::vector<std::string> args = {}) {
+  // With a working directory, the program runs there and finds it as HOME too.
+  explicit PipeProcess(const std::string& program, std::vector<std::string> args = {},
+                       const std::string& directory = "") {
     int in[2], out[2];
     if (pipe(in) || pipe(out)) return;
     pid_ = fork();
@@ -20,10 +25,11 @@ class EngineProcess {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(VELBRIN_BIN)};
+      if (!directory.empty() && (chdir(directory.c_str()) || setenv("HOME", directory.c_str(), 1))) _exit(127);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(VELBRIN_BIN, argv.data());
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     close(in[0]);
@@ -31,7 +37,9 @@ class EngineProcess {
     to_ = in[1];
     from_ = out[0];
   }
-  ~EngineProcess() {
+  PipeProcess(const PipeProcess&) = delete;
+  PipeProcess& operator=(const PipeProcess&) = delete;
+  ~PipeProcess() {
     if (to_ >= 0) close(to_);
     if (pid_ > 0 && !reaped_) {
       kill(pid_, SIGKILL);
@@ -96,4 +104,10 @@ class EngineProcess {
   int to_ = -1, from_ = -1;
   bool reaped_ = false;
   std::string buffer_;
+};
+
+// The engine binary of this build.
+class EngineProcess : public PipeProcess {
+ public:
+  explicit EngineProcess(std::vector<std::string> args = {}) : PipeProcess(VELBRIN_BIN, std::move(args)) {}
 };
