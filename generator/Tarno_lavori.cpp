@@ -1,5 +1,6 @@
 #include "Tarno_lavori.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,14 +88,15 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
   int in_corso = 0;
   uint64 occupata = 0;
 
-  auto riga = [&](const Lavoro& J, const char* come) {
+  double cpu_tutti = 0;  // seconds of processor time of the jobs ended
+  auto riga = [&](const Lavoro& J, const char* come, double cpu) {
     const double t = Secondi(inizio);
     char resto[64] = "remaining unknown";
     if (finite_pos > 0 && t > 0)
       std::snprintf(resto, sizeof(resto), "about %.0fs remaining",
                     t * (double)(tutte - finite_pos) / (double)finite_pos);
-    std::fprintf(stderr, "%s %s in %.1fs: %zu/%zu %s, %.1fs elapsed, %s\n", come, J.mostra.c_str(), Secondi(J.t0),
-                 riusciti, L.size(), fatti, t, resto);
+    std::fprintf(stderr, "%s %s in %.1fs (%.1fs CPU): %zu/%zu %s, %.1fs elapsed, %s\n", come, J.mostra.c_str(),
+                 Secondi(J.t0), cpu, riusciti, L.size(), fatti, t, resto);
   };
   auto chiudi = [&](Lavoro& J, bool ok) {
     J.stato = ok ? FATTO : FALLITO;
@@ -177,7 +179,8 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
     }
     if (in_corso == 0) continue;  // what is left waits for nothing that runs: failures above settle it
     int st = 0;
-    const pid_t p = waitpid(-1, &st, 0);
+    struct rusage uso {};
+    const pid_t p = wait4(-1, &st, 0, &uso);
     if (p < 0) {
       if (errno == EINTR) continue;
       break;
@@ -197,10 +200,14 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       if (ok) ok = dopo(&J - &L[0]);
       std::fflush(stdout);
       chiudi(J, ok);
-      riga(J, ok ? "Finished" : "Failed");
+      const double cpu = (double)(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                         (double)(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+      cpu_tutti += cpu;
+      riga(J, ok ? "Finished" : "Failed", cpu);
     }
   }
   std::fflush(stdout);
+  std::fprintf(stderr, "%zu/%zu %s in %.1fs, %.1fs CPU\n", riusciti, L.size(), fatti, Secondi(inizio), cpu_tutti);
 }
 
 bool Presente(const char* nome) { return TarnoTotal_scop(nome) != -1; }
