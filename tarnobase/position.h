@@ -69,6 +69,9 @@ struct typePOS {
   typeDYNAMIC* DYN_ROOT;
   uint64 STACK[MAX_STACK];
   uint64 StackHeight;
+  // Half-moves of the game before the record DYN_ROOT (0: White's first move),
+  // so that the full-move number of the current record can be told.
+  sint64 RootGamePly;
   // The search thread that owns the record (it indexes the per-thread tables),
   // and the nodes and tablebase hits of its searches on this record.
   uint64 cpu;

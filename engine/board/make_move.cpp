@@ -52,7 +52,7 @@ template <Color Us> void MakeT(typePOS* POSITION, uint32 move) {
   POSITION->nodes++;
   if (POSITION->cpu == 0 && S::white) {
     NODE_CHECK++;
-    if ((NODE_CHECK & 4095) == 0) CheckDone(POSITION, 0);
+    if ((NODE_CHECK & NODE_CHECK_MASK) == 0) CheckDone(POSITION, 0);
   }
   typeDYNAMIC* D = POSITION->DYN;
   memcpy(D + 1, D, DYN_MOVE_COPY);
@@ -188,7 +188,7 @@ template void UndoT<BLACK>(typePOS*, uint32);
 void Make(typePOS* POSITION, uint32 move) {
   POSITION->nodes--;
   if (POSITION->wtm) {
-    if (NODE_CHECK & 4095) NODE_CHECK--;
+    if (NODE_CHECK & NODE_CHECK_MASK) NODE_CHECK--;
     MakeWhite(POSITION, move);
   } else {
     MakeBlack(POSITION, move);

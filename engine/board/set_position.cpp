@@ -153,9 +153,12 @@ char* ReadFEN(typePOS* POSITION, char* I) {
     n = strtol(word, nullptr, 10);
     return true;
   };
-  long rev = 0, moveNumber;
-  if (counter(rev)) counter(moveNumber);  // the move number is read and ignored
+  // The full-move number; text that is no number, and numbers below 1, count as 1.
+  long rev = 0, number = 1;
+  if (counter(rev)) counter(number);
   D->reversible = (uint8)(rev < 0 ? 0 : rev > 255 ? 255 : rev);
+  number = number < 1 ? 1 : number > MAX_FULL_MOVE ? MAX_FULL_MOVE : number;
+  POSITION->RootGamePly = 2 * (number - 1) + (POSITION->wtm ? 0 : 1);
 
   InitBitboards(POSITION);
   return (char*)s;
@@ -345,7 +348,7 @@ char* EmitFen(typePOS* POSITION, char* ARR) {
   } else {
     *o++ = '-';
   }
-  o += sprintf(o, " %d 0", D->reversible);
+  o += sprintf(o, " %d %lld", D->reversible, (long long)(GamePly(POSITION) / 2 + 1));
   return ARR;
 }
 
@@ -355,6 +358,7 @@ void NewGame(typePOS* POSITION, bool full) {
   POSITION->wtm = 1;
   POSITION->height = 0;
   POSITION->DYN = POSITION->DYN_ROOT + 1;
+  POSITION->RootGamePly = -1;
   POSITION->DYN->oo = 15;
   POSITION->DYN->ep = 0;
   POSITION->DYN->reversible = 0;

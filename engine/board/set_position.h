@@ -10,6 +10,11 @@ extern bool NEW_GAME;
 constexpr int MAX_GAME_PLIES = MAX_STACK - 300;
 // Longest text EmitFen can write, with its terminator.
 constexpr int FEN_TEXT_SIZE = 128;
+// Largest full-move number a FEN is read with.
+constexpr long MAX_FULL_MOVE = 1000000000L;
+
+// Half-moves of the game before the current record.
+inline sint64 GamePly(const typePOS* P) { return P->RootGamePly + (P->DYN - P->DYN_ROOT); }
 
 void InitPosition(typePOS* POSITION, char* I);
 char* ReadFEN(typePOS* POSITION, char* I);

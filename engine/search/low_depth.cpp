@@ -31,6 +31,7 @@ template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {
     } else {
       pick.offer(e);
     }
+    if (hit) e->age = AGE;
   });
   if (hit) return cut;
   const uint32 trans = pick.move;
@@ -167,6 +168,7 @@ template <Color Us> int LowDepthCheck(typePOS* POSITION, int VALUE, int depth) {
     } else {
       pick.offer(e);
     }
+    if (hit) e->age = AGE;
   });
   if (hit) return cut;
   uint32 trans = pick.move;

@@ -226,7 +226,9 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
     }
   }
   const int storeDepth = depth > 1 ? depth : 1;
-  int cnt = 0;
+  // cnt counts the skipped take-backs too; `searched` only the moves searched,
+  // so that the first of them gets the full search.
+  int cnt = 0, searched = 0;
   // Searches one evasion; true when the node is decided (v is its value).
   auto search = [&](uint32 mv, int singular) {
     if (VALUE > 0 && TakesBack(P, mv)) {
@@ -248,7 +250,7 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
       v = CheckChildSearch<Us, K>(P, VALUE, singular == 0 ? depth - 1 : depth - 2 + singular);
     } else {
       bool done = false;
-      if (cnt > 0) {
+      if (searched > 0) {
         const int less = cnt < 2 ? cnt : 2;
         const int d = CUT ? depth - 3 + p - less - (depth > 8 ? BSR(depth - 7) : 0) : depth - 2 + p - less;
         v = ChildSearch<Us, K>(P, VALUE, d);
@@ -265,6 +267,7 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
     }
     if (v > best) best = v;
     cnt++;
+    searched++;
     return false;
   };
 

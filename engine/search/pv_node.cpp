@@ -101,7 +101,9 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
   uint32 good = 0, m;
   while ((m = NextMove<Us>(P, &N))) {
     const uint32 mv = m & 0x7fff;
-    if (ALPHA > 0 && TakesBack(P, mv)) {
+    // At a PV node the bound to reach is ALPHA + 1: a repetition's 0 cannot
+    // reach it from ALPHA = 0 either.
+    if (ALPHA >= 0 && TakesBack(P, mv)) {
       if (best < 0) best = 0;
       continue;
     }

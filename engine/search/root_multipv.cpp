@@ -37,8 +37,13 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
     const int nd = MakeRootMove<Us>(P, mv, depth, check);
     AnalysisCurrmove(mv, i + 1, depth);
     int v;
-    if (good < MULTI_PV || depth <= 2) {
+    if (good < MULTI_PV) {
       v = -PVNode<Them>(P, -VALUE_MATE, -alpha, nd, check);
+    } else if (depth <= 2) {
+      // Enough lines: the move only has to beat the last one, which a null
+      // window answers; its exact score is wanted only when it does.
+      v = -PVNode<Them>(P, -alpha - 1, -alpha, nd, check);
+      if (v > alpha) v = -PVNode<Them>(P, -VALUE_MATE, -alpha, nd, check);
     } else {
       v = AnalysisScout<Us>(P, alpha, VALUE_MATE, nd, check);
     }
@@ -61,6 +66,7 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
     }
     ROOT_SCORE = best;
     ROOT_BEST_MOVE = MPV[0].move;
+    ROOT_DEPTH = depth;
     Information(P, (sint64)(GetClock() - START_CLOCK), -VALUE_MATE, best, VALUE_MATE);
   }
 

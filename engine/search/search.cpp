@@ -64,6 +64,7 @@ void Search(typePOS* POSITION) {
   }
 
   // Collapse the stack: the current record becomes the first searched one.
+  P->RootGamePly = GamePly(P) - 1;
   if (P->DYN != P->DYN_ROOT + 1) memcpy(P->DYN_ROOT + 1, P->DYN, sizeof(typeDYNAMIC));
   memset(P->DYN_ROOT + 2, 0, 254 * sizeof(typeDYNAMIC));
   memset(P->DYN_ROOT, 0, sizeof(typeDYNAMIC));

@@ -138,4 +138,5 @@ void InitSearch(typePOS* POSITION, char* I) {
       TimeManager(TIME, INCREMENT, mtg);
   }
   if (DO_SEARCH_MOVES) SEARCH_MOVES[searchMoves] = 0;
+  SetCheckInterval(ABSOLUTE_TIME);
 }

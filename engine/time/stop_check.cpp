@@ -10,6 +10,7 @@
 volatile bool STOP = false;
 volatile bool JUMP_IS_SET = false;
 uint64 NODE_CHECK = 0;
+uint64 NODE_CHECK_MASK = 4095;
 bool POLL_INPUT = true;
 sint64 LAST_MESSAGE = 0;
 bool NEW_PONDERHIT = false;
@@ -36,8 +37,9 @@ void Check(typePOS* POSITION, int d, bool alternative) {
   }
   if (x - LAST_MESSAGE > 1000000) Info(x);
   // Pondering and infinite searches have no clock; shallow iterations always
-  // finish their next one.
-  if (!DO_PONDER && !DO_INFINITE && !(d >= 1 && d <= 7)) {
+  // finish their next one; and the clock halts a search only once it has a
+  // move to play (else its answer would be "bestmove NULL").
+  if (!DO_PONDER && !DO_INFINITE && !(d >= 1 && d <= 7) && ROOT_BEST_MOVE) {
     if (x > ABSOLUTE_TIME) HaltSearch(0);
     // The node-count calls only watch the hard limit, except right after a
     // ponder hit.
@@ -68,4 +70,19 @@ void CheckDoneAlternative(typePOS* POSITION, int d) {
 void HaltSearch(int) {
   STOP = true;
   if (JUMP_IS_SET) throw SearchHalted{};
+}
+
+void SetCheckInterval(sint64 span) {
+  // A check every hundredth of the time to the hard limit even at 100000
+  // White moves a second (a loaded machine): 8 to 4096 moves.
+  sint64 moves = span / 1000;
+  if (moves > 4096) moves = 4096;
+  uint64 interval = 8;
+  while ((sint64)interval * 2 <= moves) interval *= 2;
+  NODE_CHECK_MASK = interval - 1;
+}
+
+bool TimeLeft(sint64 need) {
+  if (ANALYSING || DO_INFINITE || DO_PONDER) return true;
+  return (sint64)(GetClock() - START_CLOCK) + need < ABSOLUTE_TIME;
 }

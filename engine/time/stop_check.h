@@ -9,8 +9,12 @@ struct SearchHalted {};
 
 extern volatile bool STOP;
 extern volatile bool JUMP_IS_SET;
-// Moves made by thread 0; every 4096th runs CheckDone.
+// White moves made by thread 0; every (NODE_CHECK_MASK + 1)th runs CheckDone.
 extern uint64 NODE_CHECK;
+// The node-count interval less one, a power of two less one: 4095, and fewer
+// moves when the hard limit is short, so that the clock is read often enough
+// to keep the limit. Set before a search (and by ponderhit), read by thread 0.
+extern uint64 NODE_CHECK_MASK;
 // Time of the last statistics line.
 extern sint64 LAST_MESSAGE;
 extern bool NEW_PONDERHIT;
@@ -27,3 +31,9 @@ void CheckDone(typePOS* POSITION, int d);
 void CheckDoneAlternative(typePOS* POSITION, int d);
 // Sets STOP and, during a search, abandons it (throws SearchHalted).
 void HaltSearch(int tr);
+// NODE_CHECK_MASK for a search that has `span` microseconds to its hard limit.
+void SetCheckInterval(sint64 span);
+// Whether the search may still spend `need` microseconds after its end (on
+// the ponder move's search): always without a clock, else only if they end
+// before the hard limit.
+bool TimeLeft(sint64 need);

@@ -28,6 +28,24 @@ void SetSoftLimits(sint64 desired, sint64 easy, sint64 ordinary) {
   ORDINARY_TIME = ordinary;
 }
 
+// The hard limit never reaches into the reserve that the report and the
+// bestmove need after it: half the clock, at most CLOCK_RESERVE.
+sint64 WithinClock(sint64 absolute, sint64 TIME) {
+  const sint64 reserve = TIME / 2 < CLOCK_RESERVE ? TIME / 2 : CLOCK_RESERVE;
+  return absolute < TIME - reserve ? absolute : TIME - reserve;
+}
+
+// Sudden death without increment on a clock under a second: every move costs
+// something on top of its search and nothing comes back, so the hard limit
+// shrinks with the square of the clock (a quarter at one second), down to a
+// 64th of the clock, below the managers' smallest limits where need be.
+sint64 ShortClock(sint64 absolute, sint64 TIME, sint64 INCREMENT, int mtg) {
+  if (mtg > 0 || INCREMENT > 0 || TIME >= 1000000) return absolute;
+  const sint64 square = TIME * TIME / 4000000, share = TIME / 64;
+  const sint64 cap = square > share ? square : share;
+  return absolute < cap ? absolute : cap;
+}
+
 }  // namespace
 
 void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
@@ -45,7 +63,8 @@ void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
   }
   if (desired > absolute) desired = absolute;
   if (desired < 1000) desired = 1000;
-  ABSOLUTE_TIME = absolute;
+  ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
+  if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * desired / 4);
 }
 
@@ -101,7 +120,8 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
     }
   }
   if (desired < 5000) desired = 5000;
-  ABSOLUTE_TIME = absolute;
+  ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
+  if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * (desired / 4));
 }
 
@@ -110,5 +130,6 @@ void ponderhit() {
   PONDER_HIT = true;
   DO_PONDER = false;
   NEW_PONDERHIT = true;
+  SetCheckInterval(ABSOLUTE_TIME);  // the hard limit now counts from here
   ABSOLUTE_TIME += (sint64)(GetClock() - START_CLOCK);
 }

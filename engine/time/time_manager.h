@@ -4,6 +4,9 @@
 #include "bits.h"
 
 constexpr sint64 NO_TIME_LIMIT = 0x07ffffffffffffffLL;
+// Time kept back from the clock for what a move costs after its hard limit
+// (the report, the bestmove, the way to the GUI), at most half the clock.
+constexpr sint64 CLOCK_RESERVE = 5000;
 
 // Settings: the time kept back from every clock (ms) and the choice of manager.
 extern sint64 BUFFER_TIME;

@@ -29,20 +29,15 @@ char STRING1[4096];
 
 static const char ENGINE_NAME[] = "Velbrin-Beta";
 
-// End of input: an idle engine ends as on `quit`. A search with limits runs
-// to its end and reports; an infinite or ponder search, or one without any
-// limit, stops as on `stop`; the next read then ends the program.
+// End of input: an idle engine ends as on `quit`. A running search, or one
+// waiting for `stop`, stops as on `stop` and prints its bestmove; the next
+// read then ends the program. Nobody is left to send `stop` or `ponderhit`.
 static void InputEnded() {
-  if (!JUMP_IS_SET && !DO_INFINITE && !DO_PONDER) exit(0);
-  if (INPUT_ENDED && !JUMP_IS_SET) exit(0);
+  if (INPUT_ENDED || (!JUMP_IS_SET && !SEARCH_WAITING)) exit(0);
   INPUT_ENDED = true;
   POLL_INPUT = false;
-  // A search that only a `stop` would end (infinite, ponder, or no limit at all).
-  const bool unbounded = ANALYSING && DEPTH == 255 && ABSOLUTE_TIME == NO_TIME_LIMIT && !NODE_LIMIT;
-  if (DO_INFINITE || DO_PONDER || (JUMP_IS_SET && unbounded)) {
-    DO_INFINITE = DO_PONDER = false;
-    HaltSearch(0);
-  }
+  DO_INFINITE = DO_PONDER = false;
+  HaltSearch(0);
 }
 
 void Input(typePOS* POSITION) {
@@ -110,6 +105,9 @@ namespace {
 // (its bestmove goes out first) and runs after it.
 char DEFERRED_GO[INPUT_BUFFER_SIZE];
 bool GO_DEFERRED = false;
+// A `ucinewgame` that stopped a running search: the new game starts once that
+// search has printed its bestmove.
+bool NEW_GAME_DEFERRED = false;
 
 void RunGo(typePOS* POSITION, const char* I) {
   if (SEARCH_WAITING) {
@@ -123,6 +121,10 @@ void RunGo(typePOS* POSITION, const char* I) {
   for (;;) {
     InitSearch(POSITION, line);
     if (BOARD_IS_OK) Search(POSITION);
+    if (NEW_GAME_DEFERRED) {
+      NEW_GAME_DEFERRED = false;
+      NewGame(POSITION, true);
+    }
     if (!GO_DEFERRED) return;
     GO_DEFERRED = false;
     strcpy(line, DEFERRED_GO);
@@ -146,6 +148,8 @@ void ParseInput(typePOS* POSITION, char* I) {
     return;
   }
   if (!strcmp(I, "ucinewgame")) {
+    // During a search the halt leaves the dispatcher; the game starts after it.
+    if (JUMP_IS_SET) NEW_GAME_DEFERRED = true;
     HaltSearch(0);
     NewGame(POSITION, true);
     return;
@@ -300,7 +304,7 @@ void SetOption(typePOS* POSITION, char* N) {
     RegisterTarnoTotalBases();
   if (Prefix(N, "RegisterTarnoTotalBases")) RegisterTarnoTotalBases();
   if (Prefix(N, "TarnoTotalBaseCacheSize") && (v = ValueText(N)))
-    TotalBaseCacheOption((uint64)NumberIn(v, INT64_MIN, INT64_MAX));
+    TotalBaseCacheOption((uint64)NumberIn(v, 1, 1024));
   static const CheckRow lastChecks[] = {
       {"AlwaysAnalyze", &ALWAYS_ANALYZE, "info string Optional AlwaysAnalyze %s\n"},
       {"SendCurrmove", &SEND_CURR_MOVE, "info string Optional SendCurrmove %s\n"}};

@@ -83,6 +83,9 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
   if (!MULTI_PV_ROOT) MPV[0] = {ROOT_BEST_MOVE, Value};
 
   if (!MPV[0].move) {
+    // A MultiPV iteration stopped before its first line: the lines of the
+    // iteration before stand, and a best move from them is played.
+    if (MULTI_PV_ROOT && ROOT_BEST_MOVE) return;
     // No move to show (no legal move, or stopped before the first): the score alone.
     SEND("info multipv 1 time %lld nodes %lld nps %lld score %s depth %d\n", (long long)time, (long long)nodes,
          (long long)nps, cp_mate(Value, STRING2), ROOT_DEPTH / 2);
@@ -158,10 +161,16 @@ char* BestMoveText(typePOS* POSITION, char* line) {
         break;
       }
     if (!ponder) {
+      // Searched for while the clock allows: each depth only if it can end
+      // before the hard limit, guessed at four times the depth before it.
       const bool check = P->wtm ? P->DYN->wKcheck != 0 : P->DYN->bKcheck != 0;
-      for (int d = 2; d <= 10; d += 2) {
+      P->DYN[1].move = 0;
+      sint64 last = 0;
+      for (int d = 2; d <= 10 && TimeLeft(4 * last); d += 2) {
+        const uint64 begin = GetClock();
         if (P->wtm) PVNodeWhite(P, -32750, 32750, d, check);
         else PVNodeBlack(P, -32750, 32750, d, check);
+        last = (sint64)(GetClock() - begin);
       }
       ponder = P->DYN[1].move;
     }
@@ -169,6 +178,9 @@ char* BestMoveText(typePOS* POSITION, char* line) {
     else ponder = 0;
     Undo(P, best);
   }
-  snprintf(line, BESTMOVE_TEXT_SIZE, "bestmove %s ponder %s\n", Notate(best, M1), Notate(ponder, M2));
+  // Without a ponder move (the best move ends the game, or nothing answers it)
+  // the line names the best move alone: a GUI sends a ponder move back.
+  if (ponder) snprintf(line, BESTMOVE_TEXT_SIZE, "bestmove %s ponder %s\n", Notate(best, M1), Notate(ponder, M2));
+  else snprintf(line, BESTMOVE_TEXT_SIZE, "bestmove %s\n", Notate(best, M1));
   return line;
 }

@@ -45,7 +45,7 @@ TEST(GuiConventions, OptionNamesIgnoreCase) {
        {"info string Optional TitanicCPUsSizings (Capitalist!) 3"}},
       {"setoption name uci_queenscale value 1000", {"info string Optional UCI_QueenScale 1000"}},
       {"setoption name multicentipawnpv value 40", {"info string Optional MultiCentiPawnPV 40"}},
-      {"setoption name getfen", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"}},
+      {"setoption name getfen", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
       {"setoption name Multi value 3", {}},
       {"setoption name pond value true", {}},
   };
@@ -146,13 +146,13 @@ TEST(GuiConventions, SettingTheTripleDirectoryLoadsFromIt) {
 TEST(GuiConventions, UpperCasePromotionLetters) {
   const Case cases[] = {
       {"position fen 8/4P3/8/8/8/2k5/8/4K3 w - - 0 1 moves e7e8Q\nsetoption name GetFEN",
-       {"info string 4Q3/8/8/8/8/2k5/8/4K3 b - - 0 0"}},
+       {"info string 4Q3/8/8/8/8/2k5/8/4K3 b - - 0 1"}},
       {"position fen 8/4P3/8/8/8/2k5/8/4K3 w - - 0 1 moves e7e8N\nsetoption name GetFEN",
-       {"info string 4N3/8/8/8/8/2k5/8/4K3 b - - 0 0"}},
+       {"info string 4N3/8/8/8/8/2k5/8/4K3 b - - 0 1"}},
       {"position fen 3r4/4P3/8/8/8/2k5/8/4K3 w - - 0 1 moves e7d8R\nsetoption name GetFEN",
-       {"info string 3R4/8/8/8/8/2k5/8/4K3 b - - 0 0"}},
+       {"info string 3R4/8/8/8/8/2k5/8/4K3 b - - 0 1"}},
       {"position fen 8/8/8/8/8/2K5/4p3/7k b - - 0 1 moves e2e1B\nsetoption name GetFEN",
-       {"info string 8/8/8/8/8/2K5/8/4b2k w - - 0 0"}},
+       {"info string 8/8/8/8/8/2K5/8/4b2k w - - 0 2"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Reply(std::string(c.command) + "\n"), c.reply) << c.command;
 
@@ -171,19 +171,19 @@ TEST(GuiConventions, UpperCasePromotionLetters) {
 // fields are refused and leave the position as it was.
 TEST(GuiConventions, FensOfFourAndFiveFields) {
   const Case cases[] = {
-      {"position fen 4k3/8/8/8/8/8/8/4K2R w K -", {"info string 4k3/8/8/8/8/8/8/4K2R w K - 0 0"}},
-      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - moves e1g1", {"info string 4k3/8/8/8/8/8/8/5RK1 b - - 0 0"}},
-      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 7", {"info string 4k3/8/8/8/8/8/8/4K2R w K - 7 0"}},
-      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 7 moves h1h2", {"info string 4k3/8/8/8/8/8/7R/4K3 b - - 8 0"}},
-      {"position fen   4k3/8/8/8/8/8/8/4K2R   b   K   -  ", {"info string 4k3/8/8/8/8/8/8/4K2R b K - 0 0"}},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K -", {"info string 4k3/8/8/8/8/8/8/4K2R w K - 0 1"}},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - moves e1g1", {"info string 4k3/8/8/8/8/8/8/5RK1 b - - 0 1"}},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 7", {"info string 4k3/8/8/8/8/8/8/4K2R w K - 7 1"}},
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 7 moves h1h2", {"info string 4k3/8/8/8/8/8/7R/4K3 b - - 8 1"}},
+      {"position fen   4k3/8/8/8/8/8/8/4K2R   b   K   -  ", {"info string 4k3/8/8/8/8/8/8/4K2R b K - 0 1"}},
       {"position fen rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
-       {"info string rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 0"}},
+       {"info string rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"}},
       {"position fen 4k3/8/8/8/8/8/8/4K2R w K",
        {"info string position refused: a FEN needs at least four fields",
-        "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"}},
+        "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
       {"position fen 4k3/8/8/8/8/8/8/4K2R w moves e1e2",
        {"info string position refused: a FEN needs at least four fields",
-        "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"}},
+        "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Reply(std::string(c.command) + "\nsetoption name GetFEN\n"), c.reply) << c.command;

@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,33 @@ TEST_F(AnalysisTest, CentipawnWindowLeavesOutMuchWorseMoves) {
     ASSERT_FALSE(r.final.empty());
     EXPECT_EQ(r.final[0].pv.substr(0, 4), "c1g5");
     for (const Line& l : r.final) EXPECT_GE(l.score, r.final[0].score - c.window);
+  }
+}
+
+// Sixteen pawns about to promote: a PV search of a poor move costs hundreds of
+// thousands of quiescence nodes here. More lines must not make every root move
+// pay that: a move that has to beat the last line is tested with a null window
+// first at every depth (20.8 M nodes at depth 1 with three lines otherwise,
+// against 122 with one), and every line names the depth it was found at.
+TEST_F(AnalysisTest, MoreLinesKeepADepthOneSearchSmall) {
+  const char* fen = "8/PPPPPPPP/8/k7/7K/8/pppppppp/8 b - - 0 1";
+  for (int depth : {1, 2}) {
+    SCOPED_TRACE(depth);
+    SetUp();
+    MULTI_PV = 3;
+    const std::string go = "go depth " + std::to_string(depth);
+    const Outcome r = Run(fen, go.c_str());
+    EXPECT_EQ(r.final.size(), 3u);
+    EXPECT_LT(pos->nodes, 2000000u);
+    // Each line carries the depth of the iteration that found it.
+    std::istringstream out(r.output);
+    std::string iteration = "none";
+    for (std::string l; std::getline(out, l);) {
+      if (l.rfind("info depth ", 0) == 0) iteration = l.substr(11);
+      if (l.rfind("info multipv ", 0) == 0) {
+        EXPECT_NE(l.find(" depth " + iteration + " pv "), std::string::npos) << l;
+      }
+    }
   }
 }
 

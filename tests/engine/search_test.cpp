@@ -63,7 +63,9 @@ TEST_F(SearchTest, FindsMatesWithTheRightDistance) {
     if (*c.best) {
       EXPECT_EQ(r.bestmove, c.best);
     }
-    EXPECT_NE(r.output.find("bestmove " + r.bestmove + " ponder "), std::string::npos);
+    // A move that mates has no reply to ponder on; every other names one.
+    const std::string tail = std::string(c.score) == "mate 1" ? "\n" : " ponder ";
+    EXPECT_NE(r.output.find("bestmove " + r.bestmove + tail), std::string::npos) << r.output;
   }
 }
 

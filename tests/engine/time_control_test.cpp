@@ -12,6 +12,7 @@
 #include "time/time_manager.h"
 #include "uci/utility.h"
 #include "uci/report.h"
+#include "hash/Zobrist.h"
 #include "search_fixture.h"
 
 namespace {
@@ -74,9 +75,20 @@ TEST_F(TimeControlTest, DefaultManager) {
       // At most 25 moves count.
       {"go wtime 60000 btime 60000 movestogo 40", nullptr, 0, {14463917, 2400000, 600000, 1800000, false}},
       {"go wtime 1000 btime 1000 winc 50 binc 50", nullptr, 0, {240000, 71818, 17954, 53863, false}},
-      // An empty or negative clock gets the smallest limits.
-      {"go wtime -500 btime -500", nullptr, 0, {1000, 1000, 250, 750, false}},
-      {"go wtime 50 btime 50", nullptr, 100, {1000, 1000, 250, 750, false}},
+      // Sudden death under a second: the hard limit shrinks with the square
+      // of the clock, down to a 64th of it, below the smallest limit of 1 ms;
+      // with an increment the limits stay.
+      {"go wtime 200 btime 200", nullptr, 0, {10000, 3636, 909, 2727, false}},
+      {"go wtime 200 btime 200 winc 1 binc 1", nullptr, 0, {40000, 4636, 1159, 3477, false}},
+      {"go wtime 3 btime 3", nullptr, 0, {46, 46, 11, 34, false}},
+      {"go wtime 31 btime 31", nullptr, 0, {484, 484, 121, 363, false}},
+      {"go wtime 3 btime 3 winc 10 binc 10", nullptr, 0, {1000, 1000, 250, 750, false}},
+      // The plan never reaches into the reserve: half the clock, at most 5 ms;
+      // an empty or negative clock leaves none (the first move found is played).
+      {"go wtime 1 btime 1 winc 10 binc 10", nullptr, 0, {500, 500, 125, 375, false}},
+      {"go wtime 20 btime 20 movestogo 1", nullptr, 0, {15000, 15000, 3750, 11250, false}},
+      {"go wtime -500 btime -500", nullptr, 0, {0, 0, 0, 0, false}},
+      {"go wtime 50 btime 50", nullptr, 100, {0, 0, 0, 0, false}},
       // Without a clock only movetime and depth limit the search.
       {"go movetime 1500", nullptr, 0, {1500000, NONE, NONE, NONE, true}},
       {"go movetime 1500", nullptr, 100, {1500000, NONE, NONE, NONE, true}},
@@ -90,6 +102,67 @@ TEST_F(TimeControlTest, DefaultManager) {
     Go(c.go, c.fen ? c.fen : "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     ExpectLimits(c.want);
   }
+}
+
+// The clock is read every (NODE_CHECK_MASK + 1) White moves of thread 0: 4096
+// with a long or no limit, down to 8 when the hard limit is a few ms away.
+TEST_F(TimeControlTest, CheckIntervalFollowsTheHardLimit) {
+  struct Case {
+    const char* go;
+    uint64 mask;
+  };
+  const Case cases[] = {
+      {"go wtime 60000 btime 60000", 4095},  {"go infinite", 4095},
+      {"go depth 5", 4095},                  {"go movetime 1500", 1023},
+      {"go wtime 1000 btime 1000 winc 50 binc 50", 127},
+      {"go wtime 40 btime 40", 7},           {"go wtime 0 btime 0", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    Go(c.go);
+    EXPECT_EQ(NODE_CHECK_MASK, c.mask);
+  }
+  // A ponder hit starts the hard limit anew, and the interval with it.
+  Go("go ponder wtime 60000 btime 60000");
+  ABSOLUTE_TIME = 20000;
+  ponderhit();
+  EXPECT_EQ(NODE_CHECK_MASK, 15u);
+  Go("go depth 5");
+}
+
+// Without a ponder move in the hash the bestmove line searches one, but a
+// timed search that has reached its hard limit has no time left for that.
+TEST_F(TimeControlTest, PonderMoveSearchOnlyWithinTheClock) {
+  struct Case {
+    const char* go;
+    bool pastHardLimit;
+    bool ponder;
+  };
+  const Case cases[] = {
+      {"go wtime 60000 btime 60000", false, true},
+      {"go wtime 60000 btime 60000", true, false},
+      {"go infinite", true, true},
+  };
+  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  POLL_INPUT = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.go) + (c.pastHardLimit ? " past the hard limit" : ""));
+    HashClear();
+    Go(c.go, start);
+    STOP = false;
+    ROOT_BEST_MOVE = MoveOf(pos.get(), "e2e4");
+    START_CLOCK = GetClock() - (c.pastHardLimit ? (uint64)ABSOLUTE_TIME + 1000 : 0);
+    char line[BESTMOVE_TEXT_SIZE];
+    const std::string text = BestMoveText(pos.get(), line);
+    if (c.ponder) {
+      EXPECT_EQ(text.rfind("bestmove e2e4 ponder ", 0), 0u) << text;
+    } else {
+      EXPECT_EQ(text, "bestmove e2e4\n");
+    }
+  }
+  POLL_INPUT = true;
+  DO_INFINITE = false;
+  ROOT_BEST_MOVE = 0;
 }
 
 TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
@@ -108,6 +181,11 @@ TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
       {"go wtime 15000 btime 15000", false, false, {2120168, 290000, 72500, 217500, false}},
       // Less than a second or two left.
       {"go wtime 500 btime 500", true, false, {10000, 5000, 1250, 3750, false}},
+      // Not beyond the clock less its reserve; in sudden death at most a
+      // 64th of a short clock, and under a second the square rule.
+      {"go wtime 150 btime 150", true, false, {5625, 5000, 1250, 3750, false}},
+      {"go wtime 8 btime 8 winc 1 binc 1", true, false, {4000, 4000, 1000, 3000, false}},
+      {"go wtime 8 btime 8", true, false, {125, 125, 31, 93, false}},
       {"go wtime 800 btime 800", true, false, {36000, 9000, 2250, 6750, false}},
       {"go wtime 1500 btime 1500", true, false, {135000, 27000, 6750, 20250, false}},
       // An increment at least a twentieth of the clock.
@@ -191,7 +269,7 @@ TEST_F(TimeControlTest, GoLineWords) {
        false, false},
       {"go wtime", "info string go wtime without a value ignored\n", 255, NONE, false, false, true},
       // A value that is no number reads as 0.
-      {"go wtime x btime 60000", "", 255, 1000, false, false, false},
+      {"go wtime x btime 60000", "", 255, 0, false, false, false},
       {"go   depth   3  ", "", 3, NONE, false, false, true},
   };
   for (const Case& c : cases) {
@@ -259,6 +337,7 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
     bool alternative;
     float factor;
     bool halts;
+    bool noMoveYet = false;  // the root has not found a move so far
   };
   // Limits: easy 10 s, ordinary 20 s, battle 30 s, hard 40 s; depth limit 9.
   const Case cases[] = {
@@ -280,6 +359,10 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
        false},
       {"alternative: on schedule", 8, 31, false, false, false, false, false, false, true, 1.05f, true},
       {"alternative: the hard limit stays", 8, 41, false, false, false, false, false, false, true, 1.1f, true},
+      // The clock waits for a move to play; the depth limit does not.
+      {"no halt on time before a move is found", 0, 41, false, false, false, false, false, false, false, 1, false,
+       true},
+      {"the depth limit without a move", 9, 0, false, false, false, false, false, false, false, 1, true, true},
   };
   OwnedPosition p;
   POLL_INPUT = false;
@@ -292,6 +375,7 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
     USE_ALTERNATIVE_TIME = c.alternative;
     time_factor = c.factor;
     INCREASED_DEPTH = false;
+    ROOT_BEST_MOVE = c.noMoveYet ? 0 : MakeMoveWord(E2, E4);
     STOP = false;
     LAST_MESSAGE = (sint64)(c.elapsed * 1000000);  // no statistics line here
     START_CLOCK = GetClock() - (uint64)(c.elapsed * 1000000);

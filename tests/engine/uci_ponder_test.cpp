@@ -13,7 +13,7 @@ namespace {
 
 // Generous bounds that only guard against hangs.
 constexpr double PROMPT = 10.0;
-const std::regex MOVE_ANSWER("bestmove [a-h][1-8][a-h][1-8][nbrq]? ponder \\S+");
+const std::regex MOVE_ANSWER("bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?");
 
 bool NoBestmove(const std::vector<std::string>& lines) {
   for (const std::string& l : lines)
@@ -50,18 +50,37 @@ TEST(UciPonder, StopEndsPondering) {
   EXPECT_TRUE(std::regex_match(best, MOVE_ANSWER)) << best;
 }
 
-TEST(UciPonder, UcinewgameStopsASearch) {
-  EngineProcess e;
-  e.Send("position startpos moves d2d4");
-  e.Send("go infinite");
-  ASSERT_NE(e.WaitFor("info depth 4", PROMPT), "");
-  e.Send("ucinewgame");
-  const std::string best = e.WaitFor("bestmove", PROMPT);
-  EXPECT_TRUE(std::regex_match(best, MOVE_ANSWER)) << best;
-  // The position stayed: a Black move answers again.
-  e.Send("go depth 2");
-  const std::string again = e.WaitFor("bestmove", PROMPT);
-  EXPECT_TRUE(std::regex_search(again, std::regex("^bestmove [a-h][78]"))) << again;
+// The nodes of the last report before the bestmove of a depth-limited search.
+long long NodesOfSearch(EngineProcess& e, const std::string& go) {
+  e.Send(go);
+  std::vector<std::string> seen;
+  if (e.WaitFor("bestmove", PROMPT, &seen).empty()) return -1;
+  std::smatch m;
+  for (auto l = seen.rbegin(); l != seen.rend(); ++l)
+    if (std::regex_search(*l, m, std::regex("^info multipv 1 .* nodes (\\d+) "))) return std::stoll(m[1]);
+  return -1;
+}
+
+// A ucinewgame that stops a search still starts the new game once the
+// bestmove is out: the start position, and tables as fresh as at start-up, so
+// that the next search counts exactly the nodes of a fresh engine's.
+TEST(UciPonder, UcinewgameStopsASearchAndStartsTheNewGame) {
+  EngineProcess fresh;
+  const long long expected = NodesOfSearch(fresh, "go depth 7");
+  ASSERT_GT(expected, 0);
+  for (const char* go : {"go infinite", "go wtime 100000 btime 100000"}) {
+    SCOPED_TRACE(go);
+    EngineProcess e;
+    e.Send("position startpos moves d2d4");
+    e.Send(go);
+    ASSERT_NE(e.WaitFor("info depth 5", PROMPT), "");
+    e.Send("ucinewgame");
+    const std::string best = e.WaitFor("bestmove", PROMPT);
+    EXPECT_TRUE(std::regex_search(best, std::regex("^bestmove [a-h][78]"))) << "the old position's answer: " << best;
+    EXPECT_EQ(NodesOfSearch(e, "go depth 7"), expected);
+    e.Send("setoption name GetFEN");
+    EXPECT_EQ(e.WaitFor("info string", PROMPT), "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  }
 }
 
 // A search with nothing left to do waits for stop (or ponderhit) before its

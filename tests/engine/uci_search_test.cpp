@@ -23,7 +23,7 @@ TEST(UciSearch, StopEndsAnInfiniteSearchWithBestmove) {
   std::vector<std::string> seen;
   const std::string best = e.WaitFor("bestmove", PROMPT, &seen);
   ASSERT_NE(best, "");
-  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8] ponder ([a-h][1-8][a-h][1-8]|NULL)")))
+  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?")))
       << best;
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen[seen.size() - 2].rfind("info multipv 1 ", 0), 0u) << "the final report precedes bestmove";
@@ -69,7 +69,7 @@ TEST(UciSearch, LimitsAndTheNullAnswer) {
       {"position startpos moves e2e4 e7e5", "go depth 4", "bestmove [a-h][1-8][a-h][1-8] ponder .*"},
       {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "bestmove NULL"},
       {"position fen 7k/5Q2/5K2/8/8/8/8/8 b - - 0 1", "go infinite", "bestmove NULL"},
-      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 5", "bestmove a1a8 ponder NULL"},
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 5", "bestmove a1a8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
@@ -84,6 +84,62 @@ TEST(UciSearch, LimitsAndTheNullAnswer) {
     }
     const std::string best = e.WaitFor("bestmove", PROMPT);
     EXPECT_TRUE(std::regex_match(best, std::regex(c.best))) << best;
+  }
+}
+
+// A stopped MultiPV analysis ends with lines that carry their moves: a score
+// without a PV goes only before "bestmove NULL". Stops land at different points
+// of an iteration, often right after a new one has begun.
+TEST(UciSearch, StoppedMultiPVEndsWithCompleteLines) {
+  EngineProcess e;
+  e.Send("setoption name MultiPV value 3");
+  const int delaysMs[] = {800, 1100, 1400, 1700, 2000, 2300};
+  for (int delay : delaysMs) {
+    SCOPED_TRACE(delay);
+    e.Send("position startpos moves d2d4 g8f6 c2c4 e7e6");
+    e.Send("go infinite");
+    usleep(delay * 1000);
+    e.Send("stop");
+    std::vector<std::string> seen;
+    const std::string best = e.WaitFor("bestmove", PROMPT, &seen);
+    ASSERT_NE(best, "");
+    ASSERT_NE(best, "bestmove NULL");
+    for (const std::string& l : seen)
+      if (l.rfind("info multipv", 0) == 0) {
+        EXPECT_NE(l.find(" pv "), std::string::npos) << l;
+      }
+  }
+}
+
+// A GUI that ponders sends the ponder move back: "position ... moves X Y". So
+// the engine names a ponder move only when there is one to play (none after a
+// move that mates, stalemates or reaches the fifty-move draw) and never NULL.
+TEST(UciSearch, PonderMoveIsAlwaysPlayable) {
+  const char* const positions[] = {
+      "startpos moves e2e4 e7e5",
+      "fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",  // a1a8 mates
+      "fen 7k/8/5KQ1/8/8/8/8/8 w - - 0 1",         // g6g7 mates
+      "fen k7/8/1QK5/8/8/8/8/8 w - - 0 1",         // b6b7 mates
+      "fen 8/8/8/4k3/8/8/8/R3K3 w - - 99 80",      // every quiet move ends the game by the fifty moves
+      "fen 8/8/8/8/8/5k2/5p2/5K2 b - - 0 1",
+  };
+  for (const char* position : positions) {
+    SCOPED_TRACE(position);
+    EngineProcess e;
+    e.Send("setoption name Ponder value true");
+    e.Send(std::string("position ") + position);
+    e.Send("go depth 6");
+    const std::string best = e.WaitFor("bestmove", PROMPT);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(best, m, std::regex("bestmove ([a-h][1-8][a-h][1-8][nbrq]?)( ponder ([a-h][1-8][a-h][1-8][nbrq]?))?")))
+        << best;
+    std::string line = std::string("position ") + position;
+    line += line.find(" moves ") == std::string::npos ? " moves " : " ";
+    line += m[1].str();
+    if (m[2].matched) line.append(" ").append(m[3].str());
+    e.Send(line);
+    e.Send("isready");
+    EXPECT_EQ(e.WaitFor("", PROMPT), "readyok") << "refused: " << line;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common_process.h"
+#include "pipe_process.h"
 
 namespace {
 
@@ -103,7 +104,10 @@ TEST(Uci, SetOptionEchoesAndClamps) {
       {"setoption name AlwaysAnalyze value true", {"info string Optional AlwaysAnalyze true"}},
       {"setoption name SendCurrmove value true", {"info string Optional SendCurrmove true"}},
       {"setoption name TarnoTotalBaseCacheSize value 3", {"info string TotalBaseCache is 2mb"}},
-      {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"}},
+      {"setoption name TarnoTotalBaseCacheSize value -1", {"info string TotalBaseCache is 1mb"}},
+      {"setoption name TarnoTotalBaseCacheSize value 0", {"info string TotalBaseCache is 1mb"}},
+      {"setoption name TarnoTotalBaseCacheSize value 5000", {"info string TotalBaseCache is 1024mb"}},
+      {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
       {"setoption name Hash", {}},
       {"setoption name NoSuchOption value 3", {}},
       {"setoption name Hash value 0", {"info string Hash refused: at least 1 MB"}},
@@ -134,13 +138,43 @@ TEST(Uci, GetFenAfterPositions) {
       "position fen 4k3/8/8/8/8/8/8/4K2R w K e3 7 40\nsetoption name GetFEN\n"
       "position fen 8/8/8/8/8/8/8/8 w -\nsetoption name GetFEN\n");
   std::vector<std::string> lines = Lines(r.out);
-  EXPECT_TRUE(Has(lines, "info string rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 0"));
+  EXPECT_TRUE(Has(lines, "info string rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"));
   // An en-passant square that no pawn can use is dropped.
-  EXPECT_TRUE(Has(lines, "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 0"));
+  EXPECT_TRUE(Has(lines, "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 40"));
   // A FEN with three fields is refused and leaves the position as it was.
   EXPECT_TRUE(Has(lines, "info string position refused: a FEN needs at least four fields"));
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 0"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string 4k3/8/8/8/8/8/8/4K2R w K - 7 40"), 2);
   EXPECT_EQ(r.status, 0);
+}
+
+// The move number that GetFEN writes is the FEN's, counted on by every Black
+// move played since, at least 1, and a search in between does not change it.
+TEST(Uci, GetFenCountsFullMoves) {
+  struct Case {
+    const char* position;
+    const char* fen;
+  };
+  const Case cases[] = {
+      {"startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+      {"startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {"startpos moves e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+      {"fen 4k3/8/8/8/8/8/8/4K3 b - - 3 40 moves e8d8", "3k4/8/8/8/8/8/8/4K3 w - - 4 41"},
+      {"fen 4k3/8/8/8/8/8/8/4K3 b - - 3 40 moves e8d8 e1d1", "3k4/8/8/8/8/8/8/3K4 b - - 5 41"},
+      {"fen 4k3/8/8/8/8/8/8/4K3 w - - 0 0", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"fen 4k3/8/8/8/8/8/8/4K3 b - - 0 -7 moves e8d8", "3k4/8/8/8/8/8/8/4K3 w - - 1 2"},
+      {"fen 4k3/8/8/8/8/8/8/4K3 w - - 0 x", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    EngineProcess e;
+    e.Send(std::string("position ") + c.position);
+    e.Send("setoption name GetFEN");
+    EXPECT_EQ(e.WaitFor("info string", 20), std::string("info string ") + c.fen);
+    e.Send("go depth 2");
+    EXPECT_NE(e.WaitFor("bestmove", 20), "");
+    e.Send("setoption name GetFEN");
+    EXPECT_EQ(e.WaitFor("info string", 20), std::string("info string ") + c.fen);
+  }
 }
 
 TEST(Uci, OverlongLineIsIgnored) {
@@ -158,7 +192,7 @@ TEST(Uci, MoveListLongerThanTheStackIsRefused) {
   ProcessResult r = Engine("position startpos moves" + moves + "\nsetoption name GetFEN\n");
   std::vector<std::string> lines = Lines(r.out);
   EXPECT_TRUE(Has(lines, "info string position refused: more than 724 moves"));
-  EXPECT_TRUE(Has(lines, "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"));
+  EXPECT_TRUE(Has(lines, "info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -222,17 +256,22 @@ TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
 
 namespace {
 
-// Input that ends during a search: a search with limits still reports its
-// move; an infinite one, or one without any limit, stops as on `stop`; then
-// the engine ends as on `quit`.
+// Input that ends during a search stops it as `stop` does, whatever its
+// limits: the bestmove follows and the engine ends as on `quit`.
 TEST(Uci, EndOfInputDuringASearch) {
-  for (const char* go :
-       {"go depth 4", "go infinite", "go movetime 200", "go", "go depth", "go nodes 50000", "go mate 3"}) {
-    ProcessResult r = RunProgram(VELBRIN_BIN, {}, std::string("position startpos\n") + go + "\n");
-    std::vector<std::string> lines = Lines(r.out);
-    ASSERT_FALSE(lines.empty()) << go;
-    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << go;
-    EXPECT_EQ(r.status, 0) << go;
+  const char* const gos[] = {"go depth 4",  "go infinite", "go movetime 200", "go", "go depth",
+                             "go ponder",   "go wtime 999999999999999999 btime 500",
+                             "go wtime 600000 btime 600000 movestogo 1",
+                             "go nodes 50000", "go mate 3"};
+  for (const char* go : gos) {
+    SCOPED_TRACE(go);
+    EngineProcess e;
+    e.Send("position startpos");
+    e.Send(go);
+    e.CloseInput();
+    // Hang guard only: a search left running would take years here.
+    EXPECT_NE(e.WaitFor("bestmove ", 60), "");
+    EXPECT_EQ(e.WaitExit(60), 0);
   }
 }
 

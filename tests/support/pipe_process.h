@@ -54,6 +54,11 @@ class PipeProcess {
     ssize_t n = write(to_, text.data(), text.size());
     (void)n;
   }
+  // Ends the engine's standard input, as a GUI that goes away does.
+  void CloseInput() {
+    if (to_ >= 0) close(to_);
+    to_ = -1;
+  }
   // The next output line, or false when none arrives within the time.
   bool ReadLine(std::string& line, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

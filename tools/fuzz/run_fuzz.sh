@@ -10,17 +10,23 @@
 # Adding a target NAME: list it in TARGETS, give its sources in SOURCES[NAME]
 # (tools/fuzz/fuzz_NAME.cpp with LLVMFuzzerTestOneInput plus the library files
 # it needs) and, optionally, a seed program in SEEDS[NAME]: a main() taking the
-# corpus directory, built without the fuzzer runtime.
+# corpus directory, built without the fuzzer runtime. The word @engine among
+# the sources stands for the whole engine and library without main(), built
+# once per run into an archive.
 set -euo pipefail
 
-TARGETS=(block index)
+TARGETS=(block index uci fen)
 declare -A SOURCES=(
   [block]="tools/fuzz/fuzz_block.cpp tarnobase/Tarno_decomp.cpp"
   [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/Tarno_message.cpp"
+  [uci]="tools/fuzz/fuzz_uci.cpp @engine"
+  [fen]="tools/fuzz/fuzz_fen.cpp @engine"
 )
 declare -A SEEDS=(
   [block]="tools/fuzz/seeds_block.cpp tarnobase/Tarno_comp.cpp tarnobase/Tarno_decomp.cpp"
   [index]="tools/fuzz/seeds_index.cpp tarnobase/Tarno_comp.cpp tarnobase/Tarno_decomp.cpp"
+  [uci]="tools/fuzz/seeds_uci.cpp"
+  [fen]="tools/fuzz/seeds_fen.cpp"
 )
 
 TIME=${1:-30}
@@ -30,10 +36,33 @@ if [ "$#" -gt 0 ]; then TARGETS=("$@"); fi
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${FUZZ_OUT:-$ROOT/build-fuzz}
 CXX=${FUZZ_CXX:-clang++}
-FLAGS=(-std=c++20 -g -O1 -I"$ROOT/tarnobase")
+FLAGS=(-std=c++20 -g -O1 -mpopcnt -I"$ROOT/tarnobase")
 SANITIZE=(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 mkdir -p "$OUT"
 cd "$ROOT"
+
+# The engine archive behind @engine: every engine and library source but the
+# engine's main(), with the version header the CMake build would generate.
+ENGINE_LIB="$OUT/engine/libvelbrin_fuzz.a"
+ENGINE_BUILT=0
+engine_archive() {
+  [ "$ENGINE_BUILT" = 1 ] && return 0
+  echo "== engine archive for the fuzz targets"
+  local dir="$OUT/engine"
+  rm -rf "$dir/obj"
+  mkdir -p "$dir/obj" "$dir/generated"
+  local version
+  version=$(sed -n 's/^set(VELBRIN_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
+  sed "s/@VELBRIN_VERSION@/$version/" tarnobase/version.h.in >"$dir/generated/version.h"
+  local sources=()
+  while IFS= read -r f; do sources+=("$f"); done < <(find engine tarnobase -name '*.cpp' ! -path engine/uci/main.cpp | sort)
+  printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c \
+    'o="$1/obj/$(echo "$2" | tr / _).o"; shift 2; exec "$@" -c "$0" -o "$o"' {} "$dir" "{}" \
+    "$CXX" "${FLAGS[@]}" -I"$ROOT/engine" -I"$dir/generated" "${SANITIZE[@]}" -fsanitize=fuzzer-no-link
+  rm -f "$ENGINE_LIB"
+  ar rcs "$ENGINE_LIB" "$dir"/obj/*.o
+  ENGINE_BUILT=1
+}
 
 failed=()
 for t in "${TARGETS[@]}"; do
@@ -42,8 +71,15 @@ for t in "${TARGETS[@]}"; do
     exit 2
   fi
   echo "== fuzz target $t: build"
+  sources=${SOURCES[$t]}
+  extra=()
+  if [[ " $sources " == *" @engine "* ]]; then
+    engine_archive
+    sources=${sources//@engine/}
+    extra=(-I"$ROOT/engine" -I"$OUT/engine/generated" "$ENGINE_LIB" -Wl,--wrap=exit -lpthread)
+  fi
   # shellcheck disable=SC2086
-  "$CXX" "${FLAGS[@]}" "${SANITIZE[@]}" -fsanitize=fuzzer ${SOURCES[$t]} -o "$OUT/fuzz_$t"
+  "$CXX" "${FLAGS[@]}" "${SANITIZE[@]}" -fsanitize=fuzzer $sources "${extra[@]}" -o "$OUT/fuzz_$t"
   corpus="$OUT/corpus_$t"
   seeds="$OUT/seeds_$t"
   mkdir -p "$corpus" "$seeds"
