@@ -10,10 +10,13 @@
 #include <string>
 
 #include "TarnoTotalBase.h"
+#include "TarnoTripleBase.h"
+#include "TarnoTripleBuild.h"
 #include "Tarno_build.h"
 #include "Tarno_fili.h"
 #include "Tarno_lavori.h"
 #include "Tarno_mfa.h"
+#include "Tarno_sonda.h"
 #include "Tarno_tutte.h"
 #include "Tarno_verifica.h"
 #include "version.h"
@@ -109,8 +112,13 @@ const Opzione OPZIONI[] = {
     {"--noload6", nullptr, "skip TarnoTotalBase/6 at start", NonCaricare<6>},
     {"--noload-triple", nullptr, "load no triple bases",
      Metti<&Richiesta::TRIPLE_LOAD, false>},
-    {"--TarnoTripleBase", nullptr, "build triple bases (not available in this version)",
+    {"--TarnoTripleBase", nullptr,
+     "build the named triple bases (TarnoTripleBase/<men>/, names such as QRr\n"
+     "or Kwqwrbr) from the total bases instead",
      Metti<&Richiesta::TRIPLE, true>},
+    // Taken before the other arguments are read (see argomenti_lavora).
+    {"--probe", nullptr, "then FENs, one per argument: print what the loaded bases say of each",
+     Metti<&Richiesta::AIUTO, false>},
     {"--help", nullptr, "print this text", Metti<&Richiesta::AIUTO, true>},
     {"--version", nullptr, "print the version", Metti<&Richiesta::VERSIONE, true>},
 };
@@ -121,14 +129,12 @@ const Opzione* Trova(const char* a) {
   return nullptr;
 }
 
-void Carica(const Richiesta& R) {
-  if (!R.LOAD) return;
-  char d[1100];
-  for (int men = 3; men <= 6; men++) {
-    if (!R.LOAD_DIR[men]) continue;
-    std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
-    GetTotalBase(d);
-  }
+// A triple-base name in file form (Kwqwrbr).
+bool FormaFile(const char* a) {
+  char c[16];
+  if (std::strlen(a) >= sizeof(c)) return false;
+  std::strcpy(c, a);
+  return un_windows_triple(c);
 }
 
 }  // namespace
@@ -175,7 +181,7 @@ bool leggi_argomenti(int n, char** A, Richiesta& R) {
       std::printf("Base name too long (at most %d characters): %s\n", MAX_NOME, a);
       return false;
     }
-    if (!nome_valido(a)) {
+    if (!nome_valido(a) && !FormaFile(a)) {
       std::printf("Not a base name: \"%s\" (short form such as QRr, long form such as KQRKR, "
                   "at most four men besides the kings)\n",
                   a);
@@ -213,6 +219,16 @@ void stampa_aiuto() {
 }
 
 int argomenti_lavora(int n, char** A) {
+  // --probe reads FENs, not base names: its own loading options and positions.
+  bool sonda = false, aiuto = false;
+  for (int i = 1; i < n; i++) {
+    sonda |= !std::strcmp(A[i], "--probe");
+    aiuto |= !std::strcmp(A[i], "--help") || !std::strcmp(A[i], "--version");
+  }
+  if (sonda && !aiuto) {
+    tarnogen_iniz();
+    return tarnogen_sonda(n, A);
+  }
   Richiesta R;
   if (!leggi_argomenti(n, A, R)) return 1;
   if (R.AIUTO || R.VERSIONE) {
@@ -225,23 +241,27 @@ int argomenti_lavora(int n, char** A) {
     std::printf("--all builds or checks total bases: it does not go with --stats or --TarnoTripleBase\n");
     return 1;
   }
-  if (R.TRIPLE) {
-    std::printf("Triple bases cannot be built by this version of tarnogen\n");
-    return 1;
-  }
-  const bool costruisce = !R.STATS && !R.VERIFICA && (!R.STRUT.empty() || R.TUTTE);
+  for (const char* nome : R.STRUT)
+    if (!R.TRIPLE && !nome_valido(nome)) {
+      std::printf("Not a base name: \"%s\" (the file form of a triple base goes with --TarnoTripleBase)\n", nome);
+      return 1;
+    }
+  const bool costruisce = !R.STATS && !R.VERIFICA && !R.TRIPLE && (!R.STRUT.empty() || R.TUTTE);
   if (costruisce && !R.MEM) {
     std::printf("Disk mode is not available in this version of tarnogen: use --mem\n");
     return 1;
   }
   tarnogen_iniz();
   MEMORIA = R.MEM ? 1 : 0;
-  Carica(R);
+  carica_basi(R.LOAD, R.LOAD_DIR, R.TRIPLE_LOAD);
   Limiti L;
   L.lavori = R.LAVORI ? R.LAVORI : nuclei_disponibili();
   L.memoria = R.MAX_MEMORIA ? R.MAX_MEMORIA : memoria_predefinita();
   int esito = 0;
-  if (R.STATS) {
+  if (R.TRIPLE) {
+    for (const char* nome : R.STRUT)
+      if (!triple_disposto(nome, R.RECURSE)) esito = 1;
+  } else if (R.STATS) {
     for (const char* nome : R.STRUT)
       if (!stats(nome)) esito = 1;
   } else if (R.VERIFICA) {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "TarnoTotalBaseScore.h"
+#include "TarnoTripleBase.h"
 #include "Tarno_decomp.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
@@ -103,6 +105,23 @@ void tarnogen_iniz() {
   InitInitTotalBaseCache(64);
   iniz_vario();
   std::strcpy(TOTAL_BASE_DIRECTORY, "TarnoTotalBase");
+  std::strcpy(TRIPLE_DIR, "TarnoTripleBase");
+  READY_TRIPLE_BASE();
+  TarnoMake = Make;
+  TarnoUndo = Undo;
+}
+
+void carica_basi(bool LOAD, const bool LOAD_DIR[7], bool TRIPLE_LOAD) {
+  char d[1100];
+  for (int men = 3; LOAD && men <= 6; men++) {
+    if (!LOAD_DIR[men]) continue;
+    std::snprintf(d, sizeof(d), "%s/%d", TOTAL_BASE_DIRECTORY, men);
+    GetTotalBase(d);
+  }
+  for (int men = 2; TRIPLE_LOAD && men <= 6; men++) {
+    std::snprintf(d, sizeof(d), "%s/%d", TRIPLE_DIR, men);
+    GetTripleBase(d);
+  }
 }
 
 bool TotalBasePrepare(const char* AttB, bool B) {

@@ -23,5 +23,8 @@ bool TTBfare(const char* nome, int simm);
 // Makes sure every base AttB depends on is registered (building the missing
 // ones when B is set), then builds AttB. False when something is missing.
 bool TotalBasePrepare(const char* AttB, bool B);
+// Registers the total bases (unless LOAD is false; LOAD_DIR[men] false skips
+// that directory) and loads the triple bases (unless TRIPLE_LOAD is false).
+void carica_basi(bool LOAD, const bool LOAD_DIR[7], bool TRIPLE_LOAD);
 // Prints how often each value byte occurs in base A; false when it is missing.
 bool stats(const char* A);

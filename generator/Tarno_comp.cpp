@@ -14,24 +14,20 @@
 #include "Tarno_comp.h"
 #include "Tarno_mfa.h"
 
-namespace {
-
-bool Cartella(const char* percorso) {
+bool crea_cartella(const char* percorso) {
   if (mkdir(percorso, 0777) == 0 || errno == EEXIST) return true;
   std::printf("Cannot create directory %s: %s\n", percorso, std::strerror(errno));
   std::fflush(stdout);
   return false;
 }
 
-}  // namespace
-
 bool prepara_cartella(const TarnoTotalBase* T) {
-  if (!Cartella(TOTAL_BASE_DIRECTORY)) return false;
+  if (!crea_cartella(TOTAL_BASE_DIRECTORY)) return false;
   char d[1024];
   std::snprintf(d, sizeof(d), "%s", T->DIR_NOME);
   const size_t n = std::strlen(d);
   if (n && d[n - 1] == '/') d[n - 1] = 0;
-  return Cartella(d);
+  return crea_cartella(d);
 }
 
 bool scrivi_base(TarnoTotalBase* T, uint8* V) {

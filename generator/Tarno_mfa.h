@@ -45,6 +45,8 @@ bool fine_ttb_memoria(TarnoTotalBase* tb);
 bool scrivi_base(TarnoTotalBase* tb, uint8* V);
 // Creates the base directory and its men subdirectory when missing.
 bool prepara_cartella(const TarnoTotalBase* T);
+// Creates one directory when missing; false after a message.
+bool crea_cartella(const char* percorso);
 
 // Ends the build with a message and exit status 1.
 [[noreturn]] void fallito(const char* fmt, const char* a);

@@ -79,9 +79,18 @@ struct typePOS {
   uint64 tbhits;
   // Request to abandon the search on this record (set by the time control or,
   // in a parallel search, by another thread).
-  volatile uint8 stop;
+  uint8 stop;
   typeSplitLinks* smp;
 };
+
+// Other threads read the counters and write the stop request while the owner
+// searches, so these fields are read and written whole (relaxed atomics).
+static inline bool Stopped(const typePOS* p) { return __atomic_load_n(&p->stop, __ATOMIC_RELAXED) != 0; }
+static inline void SetStop(typePOS* p, bool s) { __atomic_store_n(&p->stop, (uint8)s, __ATOMIC_RELAXED); }
+static inline void AddNodes(typePOS* p, sint64 n) { __atomic_store_n(&p->nodes, p->nodes + n, __ATOMIC_RELAXED); }
+static inline void AddTbHits(typePOS* p, sint64 n) { __atomic_store_n(&p->tbhits, p->tbhits + n, __ATOMIC_RELAXED); }
+static inline uint64 ReadNodes(const typePOS* p) { return __atomic_load_n(&p->nodes, __ATOMIC_RELAXED); }
+static inline uint64 ReadTbHits(const typePOS* p) { return __atomic_load_n(&p->tbhits, __ATOMIC_RELAXED); }
 
 // The byte copied forward by a move: HASH .. cp; by a null move: HASH .. bXray.
 constexpr unsigned DYN_MOVE_COPY = offsetof(typeDYNAMIC, wAtt);

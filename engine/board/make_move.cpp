@@ -49,10 +49,10 @@ template <Color Us> struct CastleRook {
 template <Color Us> void MakeT(typePOS* POSITION, uint32 move) {
   using S = Side<Us>;
   constexpr int Them = S::theirOff;
-  POSITION->nodes++;
+  AddNodes(POSITION, 1);
   if (POSITION->cpu == 0 && S::white) {
     NODE_CHECK++;
-    if ((NODE_CHECK & NODE_CHECK_MASK) == 0) CheckDone(POSITION, 0);
+    if ((NODE_CHECK & NodeCheckMask()) == 0) CheckDone(POSITION, 0);
   }
   typeDYNAMIC* D = POSITION->DYN;
   memcpy(D + 1, D, DYN_MOVE_COPY);
@@ -186,9 +186,10 @@ template void UndoT<WHITE>(typePOS*, uint32);
 template void UndoT<BLACK>(typePOS*, uint32);
 
 void Make(typePOS* POSITION, uint32 move) {
-  POSITION->nodes--;
+  AddNodes(POSITION, -1);
   if (POSITION->wtm) {
-    if (NODE_CHECK & NODE_CHECK_MASK) NODE_CHECK--;
+    // Only thread 0's moves count towards the stop checks (see MakeT).
+    if (POSITION->cpu == 0 && (NODE_CHECK & NodeCheckMask())) NODE_CHECK--;
     MakeWhite(POSITION, move);
   } else {
     MakeBlack(POSITION, move);
@@ -203,7 +204,7 @@ void Undo(typePOS* POSITION, uint32 move) {
 }
 
 void MakeNull(typePOS* POSITION) {
-  POSITION->nodes++;
+  AddNodes(POSITION, 1);
   typeDYNAMIC* D = POSITION->DYN;
   D->SAVED_FLAGS = D->flags;
   memcpy(D + 1, D, DYN_NULL_COPY);

@@ -551,7 +551,16 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
   D->exact = 0;
 
   int hashed;
-  if (EvalHashProbe(D->HASH, &hashed)) {
+  // Only triple-base results lie beyond 15000. Where the triple bases may
+  // answer (loaded, at most five men), an entry is used only when it is of the
+  // kind this search computes: while the search runs without the bases (its
+  // root is answered by them) an exact entry, left by the root's own
+  // evaluation or an earlier search, would draw it back to positions already
+  // seen instead of making progress; with the bases on, a plain entry left by
+  // such a search would hide their answer.
+  const bool fewMen = TARNO_LOAD && POPCNT(POSITION->OccupiedBW) <= 5;
+  if (EvalHashProbe(D->HASH, &hashed) &&
+      (!fewMen || (hashed < -15000 || hashed > 15000) == SEARCH_TARNO_BASES)) {
     D->lazy = 0;
     D->Value = hashed;
     Mobility(POSITION);
@@ -561,7 +570,7 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
     return;
   }
 
-  if (TARNO_LOAD && SEARCH_TARNO_BASES && POPCNT(POSITION->OccupiedBW) <= 5) {
+  if (fewMen && SEARCH_TARNO_BASES) {
     Mobility(POSITION);
     int v;
     if (TRIPLE_VALUE(POSITION, &v)) {
@@ -572,7 +581,7 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
       D->PositionalValue = 0;
       EvalHashStore(D->HASH, D->Value);
       D->exact = 1;
-      POSITION->tbhits++;
+      AddTbHits(POSITION, 1);
       return;
     }
   }

@@ -42,13 +42,13 @@ template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {
     MakeNull(P);
     int v = -Qsearch<Them>(P, 1 - VALUE, 0);
     UndoNull(P);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     if (VERIFY_NULL && v >= VALUE) {
       const uint8 flags = D->flags;
       D->flags &= ~3;
       v = Qsearch<Us>(P, VALUE, 0);
       D->flags = flags;
-      if (P->stop) return 0;
+      if (Stopped(P)) return 0;
     }
     if (v >= VALUE) {
       if (!trans) HashLower(D->HASH, 0, depth, v);
@@ -127,7 +127,7 @@ template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {
     }
     cnt++;
     UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     const bool quiet = IsQuiet(mv, D + 1);
     if (v >= VALUE) {
       if (quiet) {
@@ -195,7 +195,7 @@ template <Color Us> int LowDepthCheck(typePOS* POSITION, int VALUE, int depth) {
       v = d < 2 ? -Qsearch<Them>(P, 1 - VALUE, 0) : -LowDepth<Them>(P, 1 - VALUE, d);
     }
     UndoMove<Us>(P, mv);
-    if (P->stop) {
+    if (Stopped(P)) {
       v = 0;
       return true;
     }

@@ -64,7 +64,7 @@ template <Color Us> inline bool GivesCheck(const typePOS* p) { return OurKingChe
 // Entry steps of every node: stop request, fifty-move rule and repetition.
 // True when the node scores 0 at once.
 inline bool DrawOrStopped(const typePOS* p) {
-  if (p->stop) return true;
+  if (Stopped(p)) return true;
   const typeDYNAMIC* D = p->DYN;
   if (D->reversible >= 100) return true;
   if (D->reversible >= 4 && p->StackHeight >= 4 && p->StackHeight < MAX_STACK) {

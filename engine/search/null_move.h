@@ -39,7 +39,7 @@ inline bool NullMove(typePOS* P, int VALUE, int depth, uint32 trans, uint64 key,
   MakeNull(P);
   v = ChildSearch<Us, K>(P, VALUE, nd);
   UndoNull(P);
-  if (P->stop) return v = 0, true;
+  if (Stopped(P)) return v = 0, true;
   if (VERIFY_NULL && v >= VALUE) {
     const int vd = nd - 2;
     const uint8 flags = D->flags;
@@ -57,7 +57,7 @@ inline bool NullMove(typePOS* P, int VALUE, int depth, uint32 trans, uint64 key,
       else v = AllNode<Us>(P, VALUE, vd);
       D->flags = flags;
     }
-    if (P->stop) return v = 0, true;
+    if (Stopped(P)) return v = 0, true;
   }
   if (v < VALUE) return false;
   if (!trans) {

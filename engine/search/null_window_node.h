@@ -4,6 +4,7 @@
 #pragma once
 #include "moves/next_move.h"
 #include "search/null_move.h"
+#include "smp/SMP.h"
 
 // Passed pawn that arrived on `to`, relative square at least `from`.
 template <Color Us> inline bool PassedPawnArrived(const typePOS* P, int to, int from) {
@@ -62,7 +63,7 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   typeDYNAMIC* D = P->DYN;
   const uint64 key = EXCL ? ExclusionKey<Us>(D->HASH, MOVE) : D->HASH;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, true, cut, trans)) return cut;
 
@@ -73,18 +74,18 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   if constexpr (CUT) {
     if (!trans && depth > 5) {
       v = depth - 4 < 8 ? LowDepth<Us>(P, VALUE, depth - 4) : CutNode<Us>(P, VALUE, depth - 4);
-      if (P->stop) return 0;
+      if (Stopped(P)) return 0;
       if (v >= VALUE) trans = D[1].move;
     }
     if (depth >= 16 && trans && MoveOK<Us>(P, trans)) {
       const int r = depth < 24 ? depth / 2 : 12;
       v = Exclude<Us>(P, VALUE - depth, depth - r, trans);
-      if (P->stop) return 0;
+      if (Stopped(P)) return 0;
       if (v < VALUE - depth) {
         const int s = 4 * P->height <= depth ? 1 : 0;
         SINGULAR = 1 + s;
         v = Exclude<Us>(P, VALUE - 2 * depth, depth - r, trans);
-        if (P->stop) return 0;
+        if (Stopped(P)) return 0;
         if (v < VALUE - 2 * depth) SINGULAR = 8 * P->height <= depth ? 3 + s : 2 + s;
       }
     }
@@ -106,7 +107,19 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   }
 
   uint32 m;
-  while ((m = NextMove<Us>(P, &N))) {
+  bool splitTried = false;
+  for (;;) {
+    // Idle threads may take the rest of the moves (not from exclusion nodes).
+    if constexpr (!EXCL) {
+      if (!splitTried && cnt > 0 && N.phase > TRANS && N.phase < BAD_CAPS && depth >= (CUT ? SPLIT_DEPTH_CUT : SPLIT_DEPTH_ALL) &&
+          velb_idle()) {
+        splitTried = true;
+        int r;
+        if (VELB_SPLIT(P, &N, depth, VALUE, VALUE, CUT ? SPLIT_CUT : SPLIT_ALL, &r)) return r;
+        if (ALL && Stopped(P)) return 0;
+      }
+    }
+    if (!(m = NextMove<Us>(P, &N))) break;
     const uint32 mv = m & 0x7fff;
     if (EXCL && mv == MOVE) continue;
     if (VALUE > 0 && TakesBack(P, mv)) {
@@ -170,10 +183,10 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
         v = ChildSearch<Us, K>(P, VALUE, depth - 2 + EXTEND - BSR(cnt + 1));
         reduced = true;
       }
-      if (!reduced || (v >= VALUE && !P->stop)) v = ChildSearch<Us, K>(P, VALUE, depth - 2 + EXTEND);
+      if (!reduced || (v >= VALUE && !Stopped(P))) v = ChildSearch<Us, K>(P, VALUE, depth - 2 + EXTEND);
     }
     UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     cnt++;
     if (v < VALUE) {
       if (quiet && D->Value > VALUE - 50) HistoryBad(P, mv, depth);
@@ -203,7 +216,7 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
   typeDYNAMIC* D = P->DYN;
   const uint64 key = EXCL ? ExclusionKey<Us>(D->HASH, MOVE) : D->HASH;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, false, cut, trans)) return cut;
   if (EXCL && trans == MOVE) trans = 0;
@@ -215,12 +228,12 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
     if (trans && depth >= 16) {
       const int r = depth < 24 ? depth / 2 : 12;
       v = ExcludeCheck<Us>(P, VALUE - depth, depth - r, trans);
-      if (P->stop) return 0;
+      if (Stopped(P)) return 0;
       if (v < VALUE - depth) {
         const int s = 4 * P->height <= depth ? 1 : 0;
         SINGULAR = 1 + s;
         v = ExcludeCheck<Us>(P, VALUE - 2 * depth, depth - r, trans);
-        if (P->stop) return 0;
+        if (Stopped(P)) return 0;
         if (v < VALUE - 2 * depth) SINGULAR = 8 * P->height <= depth ? 3 + s : 2 + s;
       }
     }
@@ -254,12 +267,12 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
         const int less = cnt < 2 ? cnt : 2;
         const int d = CUT ? depth - 3 + p - less - (depth > 8 ? BSR(depth - 7) : 0) : depth - 2 + p - less;
         v = ChildSearch<Us, K>(P, VALUE, d);
-        done = v < VALUE || P->stop;
+        done = v < VALUE || Stopped(P);
       }
       if (!done) v = ChildSearch<Us, K>(P, VALUE, CUT ? depth - 2 + singular + (singular ? 0 : p) : depth - 2 + p);
     }
     UndoMove<Us>(P, mv);
-    if (P->stop) return v = 0, true;
+    if (Stopped(P)) return v = 0, true;
     if (v >= VALUE) {
       if constexpr (ALL) HashLowerALL(P, mv, storeDepth, v);
       else HashLower(key, mv, storeDepth, v);

@@ -4,6 +4,7 @@
 #include "search/qsearch_pv.h"
 #include "eval/evaluation.h"
 #include "search/root_state.h"
+#include "smp/SMP.h"
 
 template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth, bool check) {
   using S = Side<Us>;
@@ -42,15 +43,15 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
   int v;
   if (!trans && depth >= 6 && depth <= 9) {
     const bool ok = iid(depth - 4, v);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     if (ok) trans = D[1].move;
   } else if (depth >= 10 && (!trans || depth > hash_depth + 8)) {
     bool ok = iid(depth - 8, v);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     if (ok) {
       trans = D[1].move;
       ok = iid(depth - 4, v);
-      if (P->stop) return 0;
+      if (Stopped(P)) return 0;
       if (ok) trans = D[1].move;
     }
   }
@@ -82,16 +83,16 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
     } else {
       v = -PVNode<Them>(P, -BETA, -ALPHA, depth - 10, GivesCheck<Us>(P));
       UndoMove<Us>(P, trans);
-      if (P->stop) return 0;
+      if (Stopped(P)) return 0;
       const int r = depth < 24 ? depth / 2 : 12;
       auto exclude = [&](int bound) {
         return check ? ExcludeCheck<Us>(P, bound, depth - r, trans) : Exclude<Us>(P, bound, depth - r, trans);
       };
       const int v1 = exclude(v - depth / 2);
-      if (P->stop) return 0;
+      if (Stopped(P)) return 0;
       if (v1 < v - depth / 2) {
         const int v2 = exclude(v - depth);
-        if (P->stop) return 0;
+        if (Stopped(P)) return 0;
         SINGULAR = v2 < v - depth ? 2 : 1;
       }
     }
@@ -99,7 +100,21 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
 
   int best = NO_VALUE;
   uint32 good = 0, m;
-  while ((m = NextMove<Us>(P, &N))) {
+  bool splitTried = false;
+  for (;;) {
+    // Once a move has been searched, idle threads may take the rest.
+    if (!splitTried && !check && depth >= SPLIT_DEPTH_PV && best != NO_VALUE && velb_idle()) {
+      splitTried = true;
+      int r;
+      const bool split = VELB_SPLIT(P, &N, depth, BETA, ALPHA, SPLIT_PV, &r);
+      if (Stopped(P)) return 0;
+      if (split) {
+        if (r > ALPHA || !good) return r;
+        best = r;
+        break;
+      }
+    }
+    if (!(m = NextMove<Us>(P, &N))) break;
     const uint32 mv = m & 0x7fff;
     // At a PV node the bound to reach is ALPHA + 1: a repetition's 0 cannot
     // reach it from ALPHA = 0 either.
@@ -131,12 +146,12 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
       if (mv != trans && d > 1) {
         if (d < 8) v = childCheck ? -LowDepthCheck<Them>(P, -ALPHA, d) : -LowDepth<Them>(P, -ALPHA, d);
         else v = childCheck ? -CutNodeCheck<Them>(P, -ALPHA, d) : -CutNode<Them>(P, -ALPHA, d);
-        scoutLow = v <= ALPHA || P->stop;
+        scoutLow = v <= ALPHA || Stopped(P);
       }
       if (!scoutLow) v = -PVNode<Them>(P, -BETA, -ALPHA, d, childCheck);
     }
     UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     if (v <= ALPHA && quiet && D->Value > ALPHA - 50) HistoryBad(P, mv, depth);
     if (v > best) best = v;
     if (v > ALPHA) {

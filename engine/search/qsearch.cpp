@@ -45,7 +45,7 @@ inline bool QChild(typePOS* P, uint32 mv, int VALUE, int depth, int& best, int& 
   }
   v = QsearchChild<Us>(P, VALUE, depth);
   UndoMove<Us>(P, mv);
-  if (P->stop) return v = 0, true;
+  if (Stopped(P)) return v = 0, true;
   if (v > best) {
     best = v;
     if (v >= VALUE) {
@@ -70,7 +70,7 @@ template <Color Us> int Qsearch(typePOS* POSITION, int VALUE, int depth) {
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (QProbe(D, VALUE, cut, trans)) return cut;
 
@@ -119,7 +119,7 @@ template <Color Us> int QsearchCheck(typePOS* POSITION, int VALUE, int depth) {
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
 
-  int cut;
+  int cut = 0;
   uint32 trans;
   if (QProbe(D, VALUE, cut, trans)) return cut;
 

@@ -29,7 +29,7 @@ inline bool PVTry(typePOS* P, uint32 mv, int childDepth, int& ALPHA, int BETA, i
   }
   v = PVChild<Us>(P, ALPHA, BETA, childDepth);
   UndoMove<Us>(P, mv);
-  if (P->stop) return v = 0, true;
+  if (Stopped(P)) return v = 0, true;
   if (v > best) {
     best = v;
     if (v > ALPHA) {
@@ -71,7 +71,7 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
   if (ALPHA > 30000) return 30000;
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
-  int value;
+  int value = 0;
   uint32 trans;
   if (PVProbe(D, ALPHA, BETA, value, trans)) return value;
 
@@ -132,7 +132,7 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
         }
         v = C->exact ? -C->Value : -PVQsearch<Side<Us>::them>(P, -BETA, -ALPHA, 0);
         UndoMove<Us>(P, mv);
-        if (P->stop) return 0;
+        if (Stopped(P)) return 0;
         if (v > best) {
           best = v;
           if (v > ALPHA) {
@@ -158,7 +158,7 @@ template <Color Us> int PVQsearchCheck(typePOS* POSITION, int ALPHA, int BETA, i
   if (ALPHA > 30000) return 30000;
   typeDYNAMIC* D = P->DYN;
   if (TooDeep(P)) return D->Value;
-  int value;
+  int value = 0;
   uint32 trans;
   if (PVProbe(D, ALPHA, BETA, value, trans)) return value;
 

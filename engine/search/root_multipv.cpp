@@ -48,7 +48,7 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
       v = AnalysisScout<Us>(P, alpha, VALUE_MATE, nd, check);
     }
     UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     if (v <= alpha) continue;
     if (v > best && !DO_SEARCH_MOVES) HashLower(key, mv, depth, v);
     MPV[good] = {mv, v};

@@ -64,7 +64,7 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
       });
     }
     UndoMove<Us>(P, mv);
-    if (P->stop) return 0;
+    if (Stopped(P)) return 0;
     ROOT_MOVE_LIST[i].move = mv | ((uint32)((v > alpha ? v : ALPHA) + 0x8000) << 16);
     if (v > best) {
       if (v > alpha) {

@@ -16,4 +16,6 @@ extern bool PREVIOUS_FAST;
 extern bool EASY_MOVE, BAD_MOVE, BATTLE_MOVE;
 extern uint64 START_CLOCK, INIT_CLOCK;
 extern bool ANALYSING;
+// The current search runs on the pools of the parallel search.
+extern bool SMP_SEARCH;
 extern typeRootMoveList ROOT_MOVE_LIST[256];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "search/root_state.h"
+#include "smp/SMP.h"
 #include "tablebase/tarno_settings.h"
 #include "time/go_command.h"
 #include "time/stop_check.h"
@@ -38,6 +39,7 @@ void AnswerAfterWait(typePOS* P, const char* best) {
 void Search(typePOS* POSITION) {
   typePOS* const P = POSITION;
   NEW_GAME = false;
+  SMP_SEARCH = false;
   START_CLOCK = GetClock();
   INIT_CLOCK = ProcessorClock();
   PONDER_HIT = false;
@@ -86,16 +88,22 @@ void Search(typePOS* POSITION) {
   EASY_MOVE = false;
   P->tbhits = 0;
   JUMP_IS_SET = true;
+  // With TitanicMode the search runs on thread 0's first pool record and the
+  // other threads join it at split points.
+  SMP_SEARCH = TITANIC_MODE;
+  NODE_CHECK_SHIFT = !SMP_SEARCH || !NODE_LIMIT || CPUS_SIZE < 2 ? 0 : CPUS_SIZE == 2 ? 1 : 2;
+  typePOS* const R = SMP_SEARCH ? velb_init_smp(P) : P;
   try {
-    if (P->wtm) TopWhite(P);
-    else TopBlack(P);
+    if (R->wtm) TopWhite(R);
+    else TopBlack(R);
   } catch (const SearchHalted&) {
   }
+  if (SMP_SEARCH) velb_end_smp();
   JUMP_IS_SET = false;
   PREVIOUS_DEPTH = ROOT_DEPTH;
 
   // A halt leaves the moves of the abandoned line on the stack.
-  while (P->DYN > P->DYN_ROOT + 1) {
+  while (R == P && P->DYN > P->DYN_ROOT + 1) {
     if (P->DYN->move) Undo(P, P->DYN->move);
     else UndoNull(P);
   }

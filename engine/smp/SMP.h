@@ -1,4 +1,134 @@
-// Thread pools, locks and split points of the parallel search.
+// Threads, position pools, locks and split points of the parallel search.
+//
+// With TitanicMode the search runs on CPUS_SIZE threads: thread 0 is the
+// controlling thread (the command loop, the root and every clock or input
+// check), threads 1 to MAX_CPUS - 1 are workers created at the first such
+// search and parked between searches. A thread that reaches a suitable node
+// while others are idle publishes the node's move picker in a split point,
+// gives each idle thread (and itself) a copy of the position from its own
+// pool of records, and all of them take moves from the shared picker.
+//
+// Lock order: SMP_VELB first; then a split point's splock, or the padlock of
+// a position record (one at a time, parents before their children); a
+// thread's condition mutex last, only to signal or wait. Every wait re-tests its condition under the condition
+// mutex, and every state change is made before the signal, so no wake-up is
+// lost.
+//
+// Workers never read input or the clock. They stop through the stop flags of
+// their records and through their exit flag, which makes a waiting worker
+// abandon every frame of its work (WorkerRecall) and return to its idle loop.
 #pragma once
+#include <pthread.h>
 
+#include <atomic>
+
+#include "moves/next_move.h"
+#include "position.h"
+#include "smp/thread_count.h"
+
+// Position records of each thread: the root or its share of a split point,
+// and one more for every split point it helps below its own.
+constexpr int RP_PER_CPU = 8;
+constexpr int MAX_SPLIT_POINTS = 16;
+constexpr int MAX_SPLIT_CHILDREN = 8;
+
+// Least remaining depth (half-plies) at which a node offers its moves to idle
+// threads: below it a share of the moves is too small to pay for the copy.
+// A build may set other values (-DSPLIT_DEPTH_CUT=...) to measure them with
+// tools/smp_bench.sh.
+#ifndef SPLIT_DEPTH_CUT
+#define SPLIT_DEPTH_CUT 16
+#endif
+#ifndef SPLIT_DEPTH_ALL
+#define SPLIT_DEPTH_ALL 14
+#endif
+#ifndef SPLIT_DEPTH_PV
+#define SPLIT_DEPTH_PV 14
+#endif
+
+// Node types of a split point.
+enum : sint32 { SPLIT_PV = 1, SPLIT_ALL = 2, SPLIT_CUT = 3 };
+
+struct SPLITPUNKT {
+  sint32 alpha;      // PV points: raised whenever a thread finds a better move
+  sint32 beta;       // cut and all points: the node's bound VALUE
+  sint32 depth;
+  sint32 node_type;
+  sint32 value;      // the result: alpha (PV) or beta - 1 at first, beta on a fail-high
+  uint32 move;       // the move that failed high
+  uint32 good_move;  // PV points: best move so far
+  uint32 childs;     // threads inside the split point's search
+  typeNEXT* MOVE_PICK;  // the split node's picker, in the splitting thread's frame
+  uint8 tot;            // failed high: no thread takes another move
+  uint8 aktiv;          // the slot is in use
+  pthread_mutex_t splock;  // guards every field above and every picker call
+};
+
+// The engine's half of a position record (typePOS::smp).
+struct typeSplitLinks {
+  pthread_mutex_t padlock;  // guards the stop flag and the links below
+  uint8 used;               // the record is taken (under SMP_VELB)
+  std::atomic<sint32> child_count;  // threads still working below this record's split point
+  typePOS* parent;                  // the record this copy was split from
+  typePOS* children[MAX_CPUS];      // per thread, its copy below this record's split point
+  SPLITPUNKT* SplitPoint;           // the split point this copy belongs to
+};
+
+// Holds a mutex for the scope (also while an exception leaves it).
+class SmpLock {
+ public:
+  explicit SmpLock(pthread_mutex_t* m) : m_(m) { pthread_mutex_lock(m_); }
+  ~SmpLock() { pthread_mutex_unlock(m_); }
+  SmpLock(const SmpLock&) = delete;
+  SmpLock& operator=(const SmpLock&) = delete;
+
+ private:
+  pthread_mutex_t* m_;
+};
+
+// Unwinds a worker's frames back to its idle loop when it is told to park.
+struct WorkerRecall {};
+
+// Per thread, the pool of records used for the root and for split copies.
+extern typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU];
+// The split-point pool.
+extern SPLITPUNKT ROOT_SP[MAX_SPLIT_POINTS];
+// What each thread works on; none means idle and available (read without a
+// lock as a hint, changed under SMP_VELB).
+extern std::atomic<typePOS*> WORKING[MAX_CPUS];
+// Threads waiting for work (read without a lock as a hint).
+extern std::atomic<sint32> SMP_FREE;
+
+// At engine start-up: the pools, locks and split points. No thread yet.
 void rp_init();
+// At the start of a search with TitanicMode: creates the workers the first
+// time, wakes those below CPUS_SIZE and returns the record the root search
+// runs on, a copy of POSITION.
+typePOS* velb_init_smp(typePOS* POSITION);
+// After such a search: stops every thread, waits until all workers are back
+// in their idle loop and frees every record and split point.
+void velb_end_smp();
+// Offers the rest of the node's moves to idle threads. False when no split
+// took place; true after the split point has been searched to its end, with
+// its value in *r.
+bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r);
+// True when a split is worth trying: the parallel search is on and some
+// thread waits for work.
+inline bool velb_idle() { return TITANIC_MODE && SMP_FREE.load(std::memory_order_relaxed) != 0; }
+
+// Used by the split-point searches.
+void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m);
+void thread_halt(typePOS* POSITION);
+void velb_search(typePOS* POSITION);
+// The waiting-and-working loop of thread cpu; returns when every child of
+// PARENT has finished.
+void thread_stall(typePOS* PARENT, int cpu);
+
+// Node and tablebase-hit totals of the records of threads below CPUS_SIZE.
+void velb_totals(sint64& nodes, sint64& tbhits);
+// Workers taking part in the current search (besides thread 0).
+int velb_active_workers();
+// Splits made since the search started.
+uint64 velb_splits();
+// Split points in use (for tests).
+int velb_split_points_in_use();

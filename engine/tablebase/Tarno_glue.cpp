@@ -5,6 +5,7 @@
 
 #include "TarnoTotalBase.h"
 #include "TarnoTotalBaseScore.h"
+#include "TarnoTripleBase.h"
 #include "eval/evaluation.h"
 #include "tablebase/tarno_settings.h"
 #include "uci/utility.h"
@@ -27,6 +28,7 @@ void total_iniz() {
   TarnoUndo = Undo;
   TotalBaseInit();
   // Triple bases are not loaded at start-up.
+  READY_TRIPLE_BASE();
   TARNO_LOAD = false;
 }
 
@@ -46,7 +48,21 @@ void RegisterTarnoTotalBases() {
 }
 
 void LoadTarnoTripleBases() {
-  SEND("info string triple bases are not available in this build\n");
+  // As for the total bases: no directory is no directory to read.
+  if (!TARNO_TRIPLE_DIR[0]) {
+    SEND("info string no triple-base directory set\n");
+    return;
+  }
+  TARNO_LOAD = true;
+  snprintf(TRIPLE_DIR, sizeof TRIPLE_DIR, "%s", TARNO_TRIPLE_DIR);
+  CleanupTriple();
+  char dir[sizeof TRIPLE_DIR + 8];
+  GetTripleBase(TRIPLE_DIR);
+  for (int men = 2; men <= 5; men++) {
+    snprintf(dir, sizeof dir, "%s/%d", TRIPLE_DIR, men);
+    GetTripleBase(dir);
+  }
+  triple_statistica();
 }
 
 void TotalBaseCacheOption(uint64 mb) { SetTotalBaseCache(mb); }

@@ -11,6 +11,7 @@ volatile bool STOP = false;
 volatile bool JUMP_IS_SET = false;
 uint64 NODE_CHECK = 0;
 uint64 NODE_CHECK_MASK = 4095;
+int NODE_CHECK_SHIFT = 0;
 bool POLL_INPUT = true;
 sint64 LAST_MESSAGE = 0;
 bool NEW_PONDERHIT = false;

@@ -9,12 +9,18 @@ struct SearchHalted {};
 
 extern volatile bool STOP;
 extern volatile bool JUMP_IS_SET;
-// White moves made by thread 0; every (NODE_CHECK_MASK + 1)th runs CheckDone.
+// White moves made by thread 0; every (NodeCheckMask() + 1)th runs CheckDone.
 extern uint64 NODE_CHECK;
 // The node-count interval less one, a power of two less one: 4095, and fewer
 // moves when the hard limit is short, so that the clock is read often enough
 // to keep the limit. Set before a search (and by ponderhit), read by thread 0.
 extern uint64 NODE_CHECK_MASK;
+// The interval is divided by 2 to the power of this (set by Search): under a
+// node limit a parallel search counts thread 0's moves alone, while the others
+// add theirs to every node total, so the limit is looked at as often as with
+// one thread. Without one the checks keep one thread's pace.
+extern int NODE_CHECK_SHIFT;
+inline uint64 NodeCheckMask() { return NODE_CHECK_MASK >> NODE_CHECK_SHIFT; }
 // Time of the last statistics line.
 extern sint64 LAST_MESSAGE;
 extern bool NEW_PONDERHIT;
@@ -24,7 +30,7 @@ extern bool LIMIT_REACHED;
 // The stop checks read pending input lines (off while the bench runs).
 extern bool POLL_INPUT;
 
-// Runs after every root iteration (d plies) and every 4096 nodes of thread 0
+// Runs after every root iteration (d plies) and at the interval of NODE_CHECK
 // (d = 0); with the alternative time usage it hands over to
 // CheckDoneAlternative.
 void CheckDone(typePOS* POSITION, int d);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "search/search.h"
+#include "smp/thread_count.h"
+#include "uci/report.h"
 #include "time/go_command.h"
 #include "time/stop_check.h"
 #include "uci/utility.h"
@@ -51,8 +53,11 @@ const char* const BENCH_FENS[] = {
 
 }  // namespace
 
-unsigned long long Bench(int depth) {
+unsigned long long Bench(int depth, int threads) {
   typePOS* P = &ROOT_POSIZIONE0;
+  // One thread searches alone; more share the tree through split points.
+  TITANIC_MODE = threads > 1;
+  CPUS_SIZE = (uint64)(threads > 1 ? threads : 1);
   InitHash(16);
   POLL_INPUT = false;
   unsigned long long total = 0;
@@ -70,12 +75,15 @@ unsigned long long Bench(int depth) {
     InitSearch(P, go);
     Search(P);
     SEND_MUTED = false;
-    total += P->nodes;
-    SEND("Position %d: %llu nodes\n", index, (unsigned long long)P->nodes);
+    sint64 nodes, tbhits;
+    Totals(P, nodes, tbhits);
+    total += (unsigned long long)nodes;
+    SEND("Position %d: %llu nodes\n", index, (unsigned long long)nodes);
   }
   const uint64 elapsed = GetClock() - start;
   POLL_INPUT = true;
   SEND("Nodes searched: %llu\n", total);
   SEND("Nodes/second: %llu\n", elapsed ? (unsigned long long)(total * 1000000.0 / (double)elapsed) : 0ULL);
+  if (threads > 1) SEND("Threads: %d, time to finish: %llu ms\n", threads, (unsigned long long)(elapsed / 1000));
   return total;
 }

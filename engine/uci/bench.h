@@ -1,8 +1,10 @@
-// `velbrin bench [depth]`: a fixed set of positions searched to a fixed depth.
+// `velbrin bench [depth] [threads]`: a fixed set of positions searched to a
+// fixed depth, by one thread or by several sharing the tree.
 #pragma once
 
 constexpr int BENCH_DEFAULT_DEPTH = 11;
 
 // Searches every bench position with a fresh 16 MB hash and prints the node
-// counts, their total and the speed. Returns the total node count.
-unsigned long long Bench(int depth);
+// counts, their total and the speed (with several threads also the time to
+// finish). Returns the total node count.
+unsigned long long Bench(int depth, int threads = 1);

@@ -8,6 +8,9 @@
 
 #include "board/set_position.h"
 #include "eval/evaluation.h"
+#include "smp/thread_count.h"
+#include "tablebase/Tarno_glue.h"
+#include "tablebase/tarno_settings.h"
 #include "uci/bench.h"
 #include "uci/input.h"
 #include "uci/perft.h"
@@ -18,7 +21,24 @@ namespace {
 
 int BenchForm(typePOS*, int argc, char** argv) {
   const int depth = argc > 0 ? atoi(argv[0]) : BENCH_DEFAULT_DEPTH;
-  Bench(depth < 1 ? 1 : depth);
+  // After the depth: a thread count (digits only) and a directory whose
+  // triple bases the search loads, each optional.
+  int threads = 1;
+  for (int i = 1; i < argc; i++) {
+    bool digits = *argv[i] != 0;
+    for (const char* c = argv[i]; *c; c++) digits &= *c >= '0' && *c <= '9';
+    if (digits) {
+      threads = atoi(argv[i]);
+      continue;
+    }
+    snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s", argv[i]);
+    LoadTarnoTripleBases();
+  }
+  if (threads < 1 || threads > MAX_CPUS) {
+    SEND("info string bench: threads must be 1 to %d\n", MAX_CPUS);
+    return 1;
+  }
+  Bench(depth < 1 ? 1 : depth, threads);
   return 0;
 }
 
@@ -52,7 +72,9 @@ int VersionForm(typePOS*, int, char**) {
 }
 
 const CommandLineForm FORMS[] = {
-    {"bench", "[depth]", "search 32 fixed positions to depth (11): node total and speed", true, BenchForm},
+    {"bench", "[depth] [threads] [dir]",
+     "search 32 fixed positions to depth (11) on 1 to 4 threads: nodes and speed; with the triple bases of dir", true,
+     BenchForm},
     {"perft", "N [FEN]", "node counts per root move to depth N (start position or FEN)", true, PerftMain},
     {"eval", "FEN", "the static evaluation of one position and its parts", true, EvalForm},
     {"--help", "", "print this text", false, HelpForm},
@@ -65,7 +87,7 @@ int HelpForm(typePOS*, int, char**) {
   for (const CommandLineForm& f : FORMS) {
     char words[64];
     snprintf(words, sizeof words, "%s%s%s", f.word, *f.arguments ? " " : "", f.arguments);
-    SEND("  %-17s %s\n", words, f.help);
+    SEND("  %-24s %s\n", words, f.help);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "eval/evaluation.h"
 #include "eval/material_value.h"
 #include "search/root_state.h"
+#include "smp/SMP.h"
 #include "search/search.h"
 #include "search/search_options.h"
 #include "smp/thread_count.h"
@@ -134,7 +135,11 @@ void RunGo(typePOS* POSITION, const char* I) {
 }  // namespace
 
 void ParseInput(typePOS* POSITION, char* I) {
-  if (!strcmp(I, "quit")) exit(0);
+  if (!strcmp(I, "quit")) {
+    // The other threads of a running parallel search are parked first.
+    if (JUMP_IS_SET && SMP_SEARCH) velb_end_smp();
+    exit(0);
+  }
   if (!strcmp(I, "stop")) {
     HaltSearch(0);
     return;

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   typePOS* P = &ROOT_POSIZIONE0;
   memset(P, 0, sizeof *P);
   P->DYN_ROOT = P->DYN = ROOT_DYNAMIC;
-  P->stop = false;
+  SetStop(P, false);
   InitEngineTables();
   NewGame(P, true);
   SetOptionDefaults();

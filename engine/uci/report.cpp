@@ -6,6 +6,7 @@
 #include "search/node_steps.h"
 #include "eval/evaluation.h"
 #include "search/root_state.h"
+#include "smp/SMP.h"
 #include "search/search_options.h"
 #include "time/stop_check.h"
 #include "uci/utility.h"
@@ -15,16 +16,20 @@
 typeMPV MPV[256];
 typePOS* REPORT_POSITION = nullptr;
 
+void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
+  // A pool record counts with the command loop's record, whose own counts
+  // come from the root before and after the search.
+  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  nodes = base ? (sint64)ReadNodes(base) : 0;
+  tbhits = base ? (sint64)ReadTbHits(base) : 0;
+  if (SMP_SEARCH) velb_totals(nodes, tbhits);
+}
+
 namespace {
 
 constexpr int MAX_PV_MOVES = 251;
 
 char STRING2[64], STRING3[16];
-
-void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
-  nodes = P ? (sint64)P->nodes : 0;
-  tbhits = P ? (sint64)P->tbhits : 0;
-}
 
 bool Valid(const typePOS* P, uint32 m) { return P->wtm ? WhiteOK(P, m) : BlackOK(P, m); }
 

@@ -23,5 +23,8 @@ constexpr int BESTMOVE_TEXT_SIZE = 48;
 char* BestMoveText(typePOS* POSITION, char* line);
 // The position whose counters the reports total (the one being searched).
 extern typePOS* REPORT_POSITION;
+// Nodes and tablebase hits of the search on P, summed over the threads of a
+// parallel search.
+void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);
 // Nodes searched so far by the current search, the total the reports show.
 sint64 SearchedNodes();

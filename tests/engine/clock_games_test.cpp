@@ -46,21 +46,31 @@ TEST_P(ClockGames, NoGameLostOnTime) {
 // iterations, so one overlong last iteration may take up to a quarter of the
 // clock, and over 40 moves its share scatters around a fifth (from 17 % up;
 // tools/clock_bench.sh shows the spread).
-INSTANTIATE_TEST_SUITE_P(
-    Controls, ClockGames,
-    ::testing::Values(
-        Control{"OneSecondPlusIncrement", {"--games", "1", "--base-ms", "1000", "--inc-ms", "50"}},
-        Control{"FiveSeconds", {"--games", "1", "--base-ms", "5000", "--max-plies", "80"}},
-        Control{"FiveSecondsAlternative",
-                {"--games", "1", "--base-ms", "5000", "--max-plies", "80", "--min-share-at-40", "0.2", "--option",
-                 "AlternativeTimeUsage", "true"}},
-        // Both sides ponder; fixed-node and mate searches come in between.
-        Control{"PonderingWithSearchesInBetween",
-                {"--games", "1", "--base-ms", "2000", "--inc-ms", "50", "--max-plies", "60", "--ponder",
-                 "--probe-every", "3"}},
-        Control{"ThreeSecondsPer10Moves",
-                {"--games", "1", "--base-ms", "3000", "--movestogo", "10", "--max-plies", "24", "--option",
-                 "AlternativeTimeUsage", "true"}}),
-    [](const ::testing::TestParamInfo<Control>& i) { return std::string(i.param.name); });
+const std::vector<Control> CONTROLS = {
+    Control{"OneSecondPlusIncrement", {"--games", "1", "--base-ms", "1000", "--inc-ms", "50"}},
+    Control{"FiveSeconds", {"--games", "1", "--base-ms", "5000", "--max-plies", "80"}},
+    Control{"FiveSecondsAlternative",
+            {"--games", "1", "--base-ms", "5000", "--max-plies", "80", "--min-share-at-40", "0.2", "--option",
+             "AlternativeTimeUsage", "true"}},
+    // Both sides ponder; fixed-node and mate searches come in between.
+    Control{"PonderingWithSearchesInBetween",
+            {"--games", "1", "--base-ms", "2000", "--inc-ms", "50", "--max-plies", "60", "--ponder", "--probe-every",
+             "3"}},
+    Control{"ThreeSecondsPer10Moves",
+            {"--games", "1", "--base-ms", "3000", "--movestogo", "10", "--max-plies", "24", "--option",
+             "AlternativeTimeUsage", "true"}}};
+
+// The same games with both engines searching on four threads.
+std::vector<Control> FourThreads(std::vector<Control> controls) {
+  for (Control& c : controls) {
+    c.args.insert(c.args.end(), {"--option", "TitanicMode", "true", "--option", "TitanicCPUsSizings", "4"});
+  }
+  return controls;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ClockGames, ::testing::ValuesIn(CONTROLS),
+                         [](const ::testing::TestParamInfo<Control>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(FourThreads, ClockGames, ::testing::ValuesIn(FourThreads(CONTROLS)),
+                         [](const ::testing::TestParamInfo<Control>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -41,21 +41,7 @@ class SearchTest : public ::testing::Test {
 };
 
 TEST_F(SearchTest, FindsMatesWithTheRightDistance) {
-  struct Case {
-    const char* fen;
-    const char* go;
-    const char* best;  // empty: any mating move
-    const char* score;
-  };
-  const Case cases[] = {
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 4", "a1a8", "mate 1"},
-      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "go depth 4", "a8a1", "mate 1"},
-      {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", "go depth 6", "", "mate 2"},
-      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "go depth 8", "f6a6", "mate 3"},
-      {"6k1/3qb1pp/4p3/ppp1P3/8/2PP1Q2/PP4PP/5RK1 w - - 0 1", "go depth 8", "f3f7", "mate 3"},
-      {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", "go depth 8", "b1g6", "mate 3"},
-  };
-  for (const Case& c : cases) {
+  for (const MateCase& c : MATE_CASES) {
     SCOPED_TRACE(c.fen);
     NewGame(pos.get(), true);
     const SearchResult r = Run(c.fen, c.go);

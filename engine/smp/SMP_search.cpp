@@ -1,0 +1,188 @@
+#include "smp/SMP_search.h"
+
+#include "search/null_window_node.h"
+#include "search/pv_node.h"
+
+namespace {
+
+// The full window of a split-point child's evaluation.
+constexpr int FULL_WINDOW_MIN = -2147418112, FULL_WINDOW_MAX = 2147418112;
+
+struct TakenMove {
+  uint32 move;
+  sint32 phase;  // the picker's phase and move index right after the call
+  uint32 index;
+  bool excluded;  // the move the picker's node must skip
+};
+
+// The move-taking step, under the split point's lock: nothing once the point
+// has failed high; at the end of the moves the picker is marked exhausted so
+// that every other thread gets nothing as well. PV points also read the
+// current window.
+template <Color Us> bool TakeMove(typePOS* P, SPLITPUNKT* sp, TakenMove& t, int* alpha = nullptr, int* beta = nullptr) {
+  SmpLock s(&sp->splock);
+  if (sp->tot) return false;
+  if (alpha) {
+    *alpha = sp->alpha;
+    *beta = sp->beta;
+  }
+  typeNEXT* N = sp->MOVE_PICK;
+  const uint32 m = NextMove<Us>(P, N);
+  t.phase = N->phase;
+  t.index = N->move;
+  if (!m) {
+    N->phase = FASE_0;
+    return false;
+  }
+  t.move = m & 0x7fff;
+  t.excluded = N->exclude && t.move == (N->exclude & 0x7fff);
+  return true;
+}
+
+// Makes the move and evaluates the child; false (the move taken back) when
+// it leaves the own king attacked.
+template <Color Us> bool MakeLegal(typePOS* P, uint32 mv) {
+  MakeMove<Us>(P, mv);
+  Eval(P, FULL_WINDOW_MIN, FULL_WINDOW_MAX, mv);
+  if (!Illegal<Us>(P)) return true;
+  UndoMove<Us>(P, mv);
+  return false;
+}
+
+// A quiet move that failed low loses history when the node's static value
+// was near the bound.
+inline void FailLowPenalty(typePOS* P, const SPLITPUNKT* sp, uint32 mv, bool quiet, int alpha) {
+  if (quiet && P->DYN->Value > alpha - 50) HistoryBad(P, mv, sp->depth);
+}
+
+}  // namespace
+
+template <Color Us, int TYPE> void NullWindowSMP(typePOS* POSITION) {
+  constexpr NodeKind K = TYPE == SPLIT_CUT ? NODE_CUT : NODE_ALL;
+  typePOS* const P = POSITION;
+  SPLITPUNKT* sp = P->smp->SplitPoint;
+  const int VALUE = sp->beta, D = sp->depth, alpha = sp->alpha;
+  TakenMove t;
+  while (TakeMove<Us>(P, sp, t)) {
+    if (K == NODE_ALL && t.excluded) continue;
+    const bool quiet = IsQuietMove<Us>(P, t.move);
+    if (!MakeLegal<Us>(P, t.move)) continue;
+    int v;
+    if (GivesCheck<Us>(P)) {
+      v = CheckChildSearch<Us, K>(P, VALUE, D - 1);
+    } else if (PassedPawnArrived<Us>(P, TO(t.move), 40)) {
+      v = ChildSearch<Us, K>(P, VALUE, D - 1);
+    } else if (t.phase == ORDINARY_MOVES) {
+      const int reduced = K == NODE_CUT ? D - 4 - BSR(t.index + 5) : D - 2 - BSR(t.index + 2);
+      v = ChildSearch<Us, K>(P, VALUE, reduced > 8 ? reduced : 8);
+      if (v >= VALUE) v = ChildSearch<Us, K>(P, VALUE, D - 2);
+    } else {
+      v = ChildSearch<Us, K>(P, VALUE, D - 2);
+    }
+    UndoMove<Us>(P, t.move);
+    if (Stopped(P)) return;
+    if (v >= VALUE) {
+      velb_fail_high(sp, P, t.move);
+      return;
+    }
+    FailLowPenalty(P, sp, t.move, quiet, alpha);
+  }
+}
+
+template <Color Us> void PVNodeSMP(typePOS* POSITION) {
+  constexpr Color Them = Side<Us>::them;
+  typePOS* const P = POSITION;
+  SPLITPUNKT* sp = P->smp->SplitPoint;
+  const int D = sp->depth;
+  TakenMove t;
+  int alpha, beta;
+  while (TakeMove<Us>(P, sp, t, &alpha, &beta)) {
+    const bool quiet = IsQuietMove<Us>(P, t.move);
+    if (!MakeLegal<Us>(P, t.move)) continue;
+    const bool childCheck = GivesCheck<Us>(P);
+    int d;
+    if (PassedPawnArrived<Us>(P, TO(t.move), 40)) d = D;
+    else if (P->DYN->cp || childCheck) d = D - 1;
+    else d = D - 2 + (PassedPawnArrived<Us>(P, TO(t.move), 24) ? 1 : 0);
+
+    int v = childCheck ? -CutNodeCheck<Them>(P, -alpha, d) : -CutNode<Them>(P, -alpha, d);
+    if (v <= alpha) {
+      UndoMove<Us>(P, t.move);
+      if (Stopped(P)) return;
+      FailLowPenalty(P, sp, t.move, quiet, alpha);
+      continue;
+    }
+    bool failedHigh;
+    {
+      SmpLock s(&sp->splock);
+      failedHigh = sp->tot;
+    }
+    if (failedHigh || Stopped(P)) {
+      UndoMove<Us>(P, t.move);
+      if (Stopped(P)) return;
+      if (v >= beta) velb_fail_high(sp, P, t.move);
+      continue;
+    }
+    v = -PVNode<Them>(P, -beta, -alpha, d, childCheck);
+    UndoMove<Us>(P, t.move);
+    if (Stopped(P)) return;
+    if (v > alpha) {
+      {
+        SmpLock s(&sp->splock);
+        if (v > sp->alpha) {
+          sp->alpha = sp->value = v;
+          sp->good_move = t.move;
+        }
+      }
+      HashLower(P->DYN->HASH, t.move, D, v);
+      if (Stopped(P)) return;
+    }
+    if (v >= beta) {
+      velb_fail_high(sp, P, t.move);
+      return;
+    }
+  }
+}
+
+template void NullWindowSMP<WHITE, SPLIT_CUT>(typePOS*);
+template void NullWindowSMP<BLACK, SPLIT_CUT>(typePOS*);
+template void NullWindowSMP<WHITE, SPLIT_ALL>(typePOS*);
+template void NullWindowSMP<BLACK, SPLIT_ALL>(typePOS*);
+template void PVNodeSMP<WHITE>(typePOS*);
+template void PVNodeSMP<BLACK>(typePOS*);
+
+void velb_search(typePOS* POSITION) {
+  SPLITPUNKT* sp = POSITION->smp->SplitPoint;
+  {
+    SmpLock s(&sp->splock);
+    sp->childs++;
+  }
+  const bool white = POSITION->wtm;
+  switch (sp->node_type) {
+    case SPLIT_ALL:
+      white ? WhiteAllSMP(POSITION) : BlackAllSMP(POSITION);
+      break;
+    case SPLIT_CUT:
+      white ? WhiteCutSMP(POSITION) : BlackCutSMP(POSITION);
+      break;
+    default:
+      white ? WhitePVNodeSMP(POSITION) : BlackPVNodeSMP(POSITION);
+  }
+  // The last thread to leave a point that neither failed high nor was
+  // stopped stores its result.
+  SmpLock s(&sp->splock);
+  const bool last = sp->childs-- == 1;
+  if (!last || sp->tot || Stopped(POSITION)) return;
+  const uint64 key = POSITION->DYN->HASH;
+  if (sp->node_type == SPLIT_ALL) {
+    HashUpper(key, sp->depth, sp->value);
+  } else if (sp->node_type == SPLIT_CUT) {
+    HashUpperCUT(POSITION, sp->depth, sp->value);
+  } else if (sp->good_move) {
+    const uint32 good = sp->good_move;
+    HashExact(POSITION, good, sp->depth, sp->value, FLAG_EXACT);
+    if (!POSITION->sq[TO(good)] && !(good & 0x6000)) HistoryGood(POSITION, good, sp->depth);
+  } else {
+    HashUpper(key, sp->depth, sp->value);
+  }
+}

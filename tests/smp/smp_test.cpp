@@ -1,0 +1,271 @@
+// The parallel search in the process: one thread against the plain search,
+// legal results of many searches that split, and the pool limits of the split
+// (split points, records per thread, surplus workers) on prepared split nodes.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/make_move.h"
+#include "eval/evaluation.h"
+#include "hash/Zobrist.h"
+#include "moves/history.h"
+#include "moves/next_move.h"
+#include "search/node_steps.h"
+#include "search/root_state.h"
+#include "smp/SMP.h"
+#include "smp/thread_count.h"
+#include "time/stop_check.h"
+#include "uci/report.h"
+#include "engine_setup.h"
+#include "search_fixture.h"
+
+namespace {
+
+// Bench-like positions: an opening, middle games and an ending.
+const char* const FENS[] = {
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22",
+    "8/pp2r1k1/2p1p3/3pP2p/1P1P1P1P/P5KR/8/8 w - - 0 1",
+    "r1q2rk1/2p1bppp/2Pp4/p6b/Q1PNp3/4B3/PP1R1PPP/2K4R w - - 2 18",
+};
+
+class SmpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartEngineTables(); }
+  void SetUp() override {
+    POLL_INPUT = false;
+    NewGame(pos.get(), true);
+  }
+  void TearDown() override {
+    POLL_INPUT = true;
+    TITANIC_MODE = false;
+    CPUS_SIZE = 1;
+  }
+
+  struct Result {
+    std::string bestmove;
+    sint64 nodes;
+  };
+  // One search from a fresh game state (empty hash and history).
+  Result Run(const std::string& fen, const char* go, bool titanic, int threads) {
+    NewGame(pos.get(), true);
+    TITANIC_MODE = titanic;
+    CPUS_SIZE = (uint64)threads;
+    const std::string out = SearchOutput(pos.get(), fen, go);
+    sint64 nodes, tbhits;
+    Totals(pos.get(), nodes, tbhits);
+    return {BestMoveOf(out), nodes};
+  }
+
+  // Readies the position as the search driver does before a search (key
+  // stack, collapsed ply stack, evaluated root) and returns the root record
+  // of the thread pools, with `threads` threads awake.
+  typePOS* PoolRoot(const char* fen, int threads) {
+    typePOS* P = pos.Set(fen);
+    P->StackHeight = (uint64)-1;
+    for (typeDYNAMIC* p = P->DYN_ROOT; p <= P->DYN; p++) P->STACK[++P->StackHeight] = p->HASH;
+    if (P->DYN != P->DYN_ROOT + 1) memcpy((void*)(P->DYN_ROOT + 1), (void*)P->DYN, sizeof(typeDYNAMIC));
+    memset((void*)P->DYN_ROOT, 0, sizeof(typeDYNAMIC));
+    P->DYN = P->DYN_ROOT + 1;
+    P->height = 0;
+    Eval(P, EVAL_MIN, EVAL_MAX, 0);
+    TITANIC_MODE = true;
+    CPUS_SIZE = (uint64)threads;
+    SMP_SEARCH = true;
+    typePOS* R = velb_init_smp(P);
+    // Every woken worker reaches its idle wait.
+    while (SMP_FREE.load() < threads - 1) sched_yield();
+    return R;
+  }
+  void EndPool() {
+    velb_end_smp();
+    SMP_SEARCH = false;
+  }
+
+  // A cut node's picker past its hash move, as the node has it when it may split.
+  template <Color Us> void CutPicker(typePOS* R, typeNEXT& N) {
+    N.phase = TRANS;
+    N.TARGET = R->bitboard[Side<Side<Us>::them>::OCC];
+    N.trans_move = N.bc = N.move = N.mask = N.exclude = 0;
+    ASSERT_NE(NextMove<Us>(R, &N), 0u);
+  }
+
+  uint64 ThreadNodes(int cpu) {
+    uint64 n = 0;
+    for (typePOS& p : ROOT_POSITION[cpu]) n += ReadNodes(&p);
+    return n;
+  }
+
+  OwnedPosition pos;
+};
+
+// With one thread the parallel search runs on the pool's root record and
+// never splits: it is the plain search, node for node.
+TEST_F(SmpTest, OneThreadIsThePlainSearch) {
+  for (const char* fen : FENS) {
+    const Result plain = Run(fen, "go depth 9", false, 1);
+    const Result pooled = Run(fen, "go depth 9", true, 1);
+    EXPECT_EQ(pooled.bestmove, plain.bestmove) << fen;
+    EXPECT_EQ(pooled.nodes, plain.nodes) << fen;
+    EXPECT_EQ(velb_split_points_in_use(), 0);
+  }
+}
+
+// Many searches with four threads from positions of played-out games, each
+// from a fresh game state: every one ends with a legal move, splits, and
+// leaves no worker or split point behind.
+TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
+  const std::vector<std::string>& fens = PlayoutFens();
+  // VELBRIN_SMP_SEARCHES overrides the count (the thread-sanitizer run).
+  const char* count = getenv("VELBRIN_SMP_SEARCHES");
+  const int searches = count ? atoi(count) : 200;
+  uint64 splits = 0;
+  for (int i = 0; i < searches; i++) {
+    const std::string& fen = fens[(size_t)i * 7919 % fens.size()];
+    const Result r = Run(fen, i % 2 ? "go depth 8" : "go depth 9", true, 4);
+    splits += velb_splits();
+    EXPECT_EQ(velb_active_workers(), 0);
+    EXPECT_EQ(velb_split_points_in_use(), 0);
+    if (r.bestmove == "NULL") {
+      EXPECT_TRUE(LegalMoves(pos.get()).empty()) << fen;
+      continue;
+    }
+    bool legal = false;
+    for (uint32 m : LegalMoves(pos.get())) legal |= MoveText(m) == r.bestmove;
+    EXPECT_TRUE(legal) << fen << " " << r.bestmove;
+  }
+  EXPECT_GT(splits, (uint64)searches) << "the searches hardly split";
+}
+
+TEST_F(SmpTest, SplitWithEverySplitPointTakenContinuesAlone) {
+  typePOS* R = PoolRoot(FENS[2], 2);
+  typeNEXT N;
+  CutPicker<WHITE>(R, N);
+  for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 1;
+  int r = 12345;
+  EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
+  EXPECT_EQ(r, 12345);
+  EXPECT_EQ(WORKING[0].load(), R) << "the splitting thread works on its node again";
+  EXPECT_EQ(WORKING[1].load(), nullptr);
+  for (typePOS& p : ROOT_POSITION[1]) EXPECT_EQ(p.smp->used, 0);
+  for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 0;
+  EndPool();
+}
+
+TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
+  // Thread 1 has no free record: with only thread 0 besides it, nothing splits.
+  typePOS* R = PoolRoot(FENS[2], 2);
+  typeNEXT N;
+  CutPicker<WHITE>(R, N);
+  for (typePOS& p : ROOT_POSITION[1]) p.smp->used = 1;
+  int r;
+  EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
+  EXPECT_EQ(WORKING[0].load(), R);
+  for (typePOS& p : ROOT_POSITION[0]) EXPECT_EQ(p.smp->used, &p == R ? 1 : 0);
+  EndPool();
+
+  // With thread 2 free as well, the node splits between threads 0 and 2.
+  R = PoolRoot(FENS[2], 3);
+  CutPicker<WHITE>(R, N);
+  for (typePOS& p : ROOT_POSITION[1]) p.smp->used = 1;
+  const bool split = VELB_SPLIT(R, &N, 16, R->DYN->Value + 20000, R->DYN->Value + 20000, SPLIT_CUT, &r);
+  EXPECT_TRUE(split);
+  EXPECT_EQ(r, R->DYN->Value + 20000 - 1) << "no move reaches a bound that high";
+  EXPECT_EQ(N.phase, FASE_0) << "every move was handed out";
+  EXPECT_EQ(NextMove<WHITE>(R, &N), 0u) << "and a later request gets none either";
+  EXPECT_EQ(ThreadNodes(1), 0u);
+  EXPECT_GT(ThreadNodes(0) + ThreadNodes(2), 0u);
+  EXPECT_EQ(WORKING[0].load(), R);
+  EndPool();
+}
+
+// A fail-high at a split point stops the other threads below the split node,
+// with the split points below them, and leaves the thread that failed high
+// and the split node alone.
+TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
+  typePOS* R = PoolRoot(FENS[2], 1);
+  EndPool();  // the links are set by hand below; no worker takes part
+  typePOS* P0 = &ROOT_POSITION[0][1];
+  typePOS *A = &ROOT_POSITION[1][1], *B = &ROOT_POSITION[2][1], *C = &ROOT_POSITION[3][1];
+  typePOS *B2 = &ROOT_POSITION[2][2], *B3 = &ROOT_POSITION[3][2];
+  for (typePOS* p : {P0, A, B, C, B2, B3}) {
+    memcpy((void*)p, (void*)R, offsetof(typePOS, DYN));
+    memcpy((void*)p->DYN_ROOT, (void*)(R->DYN - 1), 2 * sizeof(typeDYNAMIC));
+    p->DYN = p->DYN_ROOT + 1;
+    SetStop(p, false);
+    for (typePOS*& c : p->smp->children) c = nullptr;
+  }
+  SPLITPUNKT* sp = &ROOT_SP[0];
+  sp->beta = 50;
+  sp->alpha = 50;
+  sp->depth = 16;
+  sp->node_type = SPLIT_CUT;
+  sp->value = 49;
+  sp->tot = 0;
+  sp->move = 0;
+  P0->smp->children[1] = A;
+  P0->smp->children[2] = B;
+  P0->smp->children[3] = C;
+  for (typePOS* c : {A, B, C}) {
+    c->smp->parent = P0;
+    c->smp->SplitPoint = sp;
+  }
+  B->smp->children[2] = B2;  // B split deeper, and so did B's helper
+  B2->smp->parent = B;
+  B2->smp->children[3] = B3;
+  B3->smp->parent = B2;
+
+  const uint32 m = MoveOf(A, "g1h1");  // a quiet king move
+  const uint16 before = HISTORY[1][A->sq[FROM(m)]][TO(m)];
+  velb_fail_high(sp, A, m);
+  EXPECT_EQ(sp->tot, 1);
+  EXPECT_EQ(sp->move, m);
+  EXPECT_EQ(sp->value, 50);
+  EXPECT_GT(HISTORY[1][A->sq[FROM(m)]][TO(m)], before) << "the thread's own history slice";
+  EXPECT_FALSE(Stopped(A));
+  EXPECT_FALSE(Stopped(P0));
+  for (typePOS* p : {B, C, B2, B3}) EXPECT_TRUE(Stopped(p));
+  bool stored = false;
+  ForEachMatch(A->DYN->HASH, [&](typeHash* e) { stored |= e->DepthLower == 16 && e->ValueUpper == 50 && e->move == m; });
+  EXPECT_TRUE(stored) << "the cut point's lower bound";
+
+  // A second fail-high, by a stopped thread, changes nothing.
+  const uint32 other = MoveOf(C, "a1b1");
+  velb_fail_high(sp, C, other);
+  EXPECT_EQ(sp->move, m);
+
+  for (typePOS* p : {P0, A, B, C, B2, B3}) {
+    for (typePOS*& c : p->smp->children) c = nullptr;
+    p->smp->parent = nullptr;
+    p->smp->SplitPoint = nullptr;
+  }
+}
+
+// Lowering the thread count between searches leaves the surplus workers
+// parked; raising it wakes them again.
+TEST_F(SmpTest, ThreadCountBetweenSearches) {
+  for (int threads : {4, 2, 1, 3, 4}) {
+    PoolRoot(FENS[0], threads);
+    EXPECT_EQ(velb_active_workers(), threads - 1);
+    EXPECT_EQ(SMP_FREE.load(), threads - 1);
+    EndPool();
+    EXPECT_EQ(velb_active_workers(), 0);
+  }
+  // A search with two threads leaves the counters of threads 2 and 3 alone.
+  Run(FENS[1], "go depth 9", true, 4);
+  const uint64 third = ThreadNodes(3);
+  Run(FENS[1], "go depth 9", true, 2);
+  EXPECT_EQ(ThreadNodes(3), third);
+  EXPECT_GT(ThreadNodes(1), 0u);
+}
+
+}  // namespace

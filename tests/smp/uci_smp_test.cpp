@@ -1,0 +1,132 @@
+// The parallel search through the real binary, with four threads: long runs of
+// stopped, pondered and instant searches, quit during a search, the commands
+// between searches, and mates.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pipe_process.h"
+#include "search_fixture.h"
+
+namespace {
+
+constexpr double PROMPT = 10.0;
+
+void FourThreads(EngineProcess& e) {
+  e.Send("setoption name TitanicMode value true");
+  e.Send("setoption name TitanicCPUsSizings value 4");
+  e.Send("isready");
+  ASSERT_NE(e.WaitFor("readyok", PROMPT), "");
+}
+
+// The lines up to the next bestmove; "" as the last one on a time-out.
+std::vector<std::string> UntilBestMove(EngineProcess& e) {
+  std::vector<std::string> seen;
+  if (e.WaitFor("bestmove", PROMPT, &seen) == "") seen.push_back("");
+  return seen;
+}
+
+// A move, with or without the move expected in reply.
+const std::regex BESTMOVE("bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder ([a-h][1-8][a-h][1-8][nbrq]?|NULL))?");
+
+// The ways a short search ends: by stop, by ponderhit and then stop (a
+// ponder search that became a timed one), and by a 1 ms move time. The
+// command after go comes at once or 2 ms later, so that it meets the threads
+// both while they start and while they search.
+struct ShortSearch {
+  const char* name;
+  std::vector<const char*> commands;  // after the position; the second may come 2 ms late
+};
+const ShortSearch SHORT_SEARCHES[] = {
+    {"go infinite, stop", {"go infinite", "stop"}},
+    {"go ponder, ponderhit, stop", {"go ponder wtime 1000 btime 1000", "ponderhit", "stop"}},
+    {"go movetime 1", {"go movetime 1"}},
+};
+
+// 1000 searches of each kind, each answered by exactly one bestmove.
+TEST(UciSmp, ThousandShortSearchesEachAnsweredOnce) {
+  const char* const positions[] = {
+      "startpos", "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "fen 3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22", "startpos moves e2e4 e7e5 g1f3"};
+  for (const ShortSearch& kind : SHORT_SEARCHES) {
+    EngineProcess e;
+    ASSERT_TRUE(e.started());
+    FourThreads(e);
+    for (int i = 0; i < 1000; i++) {
+      e.Send(std::string("position ") + positions[i % 4]);
+      for (size_t c = 0; c < kind.commands.size(); c++) {
+        if (c == 1 && i % 2) usleep(2000);
+        e.Send(kind.commands[c]);
+      }
+      const std::vector<std::string> seen = UntilBestMove(e);
+      ASSERT_NE(seen.back(), "") << kind.name << ": search " << i << " gave no bestmove";
+      ASSERT_TRUE(std::regex_match(seen.back(), BESTMOVE)) << kind.name << ": " << seen.back();
+    }
+    // Nothing follows the last answer but the reply to isready.
+    e.Send("isready");
+    EXPECT_EQ(e.WaitFor("", PROMPT), "readyok") << kind.name;
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(PROMPT), 0) << kind.name;
+  }
+}
+
+TEST(UciSmp, QuitDuringASearchEndsAtOnce) {
+  EngineProcess e;
+  FourThreads(e);
+  e.Send("position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+  e.Send("go infinite");
+  ASSERT_NE(e.WaitFor("info depth 12", 60), "");
+  e.Send("quit");
+  EXPECT_EQ(e.WaitExit(2.0), 0);
+}
+
+// New games, hash sizes, the thread count and the parallel search itself
+// changed between searches: every search still ends with a move.
+TEST(UciSmp, SettingsBetweenSearches) {
+  EngineProcess e;
+  FourThreads(e);
+  const char* const between[] = {"ucinewgame",
+                                 "setoption name Hash value 8",
+                                 "setoption name TitanicMode value false",
+                                 "setoption name TitanicMode value true",
+                                 "setoption name TitanicCPUsSizings value 2",
+                                 "setoption name Hash value 64",
+                                 "setoption name TitanicCPUsSizings value 4",
+                                 "ucinewgame"};
+  for (const char* command : between) {
+    e.Send(command);
+    e.Send("position startpos moves d2d4 d7d5 c2c4");
+    e.Send("go depth 10");
+    const std::vector<std::string> seen = UntilBestMove(e);
+    ASSERT_NE(seen.back(), "") << "after " << command;
+    EXPECT_TRUE(std::regex_match(seen.back(), BESTMOVE)) << seen.back();
+    EXPECT_NE(seen.back(), "bestmove NULL");
+  }
+}
+
+// Mates in 1 to 3 keep their distance with four threads.
+TEST(UciSmp, MatesKeepTheirDistance) {
+  EngineProcess e;
+  FourThreads(e);
+  static const std::regex score("score (cp -?\\d+|mate -?\\d+)");
+  for (const MateCase& c : MATE_CASES) {
+    e.Send("ucinewgame");
+    e.Send(std::string("position fen ") + c.fen);
+    e.Send("go depth 12");  // deep enough for the threads to split
+    const std::vector<std::string> seen = UntilBestMove(e);
+    ASSERT_NE(seen.back(), "") << c.fen;
+    std::string last;
+    for (const std::string& l : seen) {
+      std::smatch m;
+      if (std::regex_search(l, m, score)) last = m[1].str();
+    }
+    EXPECT_EQ(last, c.score) << c.fen;
+    if (*c.best) {
+      EXPECT_EQ(seen.back().substr(9, 4), c.best) << c.fen;
+    }
+  }
+}
+
+}  // namespace
