@@ -83,7 +83,7 @@ bool Memoria(Richiesta& R, const char* v) {
 }
 
 const Opzione OPZIONI[] = {
-    {"--mem", nullptr, "analyse in memory (required: disk mode is not available)",
+    {"--mem", nullptr, "analyse in memory (default: on disk, a few king slices at a time)",
      Metti<&Richiesta::MEM, true>},
     {"--recurse", nullptr, "build missing dependencies first",
      Metti<&Richiesta::RECURSE, true>},
@@ -246,11 +246,6 @@ int argomenti_lavora(int n, char** A) {
       std::printf("Not a base name: \"%s\" (the file form of a triple base goes with --TarnoTripleBase)\n", nome);
       return 1;
     }
-  const bool costruisce = !R.STATS && !R.VERIFICA && !R.TRIPLE && (!R.STRUT.empty() || R.TUTTE);
-  if (costruisce && !R.MEM) {
-    std::printf("Disk mode is not available in this version of tarnogen: use --mem\n");
-    return 1;
-  }
   tarnogen_iniz();
   MEMORIA = R.MEM ? 1 : 0;
   carica_basi(R.LOAD, R.LOAD_DIR, R.TRIPLE_LOAD);

@@ -15,8 +15,10 @@
 #include "TarnoTotalBaseScore.h"
 #include "TarnoTripleBase.h"
 #include "Tarno_decomp.h"
+#include "Tarno_disco.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
+#include "Tarno_lavoro.h"
 #include "Tarno_mfa.h"
 #include "Tarno_verifica.h"
 #include "arrays.h"
@@ -162,6 +164,12 @@ bool TTBfare(const char* nome, int simm) {
   T1->Fsupp = T2->Fsupp = nullptr;
   T1->supp = T2->supp = 0;
   if (!prepara_cartella(T1)) return ritira();
+  // Whatever a killed run of this pair left is started over; a failure from
+  // here on removes the pair's work and temporary files.
+  rimuovi_lavoro(T1);
+  if (T2 != T1) rimuovi_lavoro(T2);
+  lavoro_in_corso(T1, T2);
+  const bool disco = !MEMORIA;
 
   const size_t livelli = 128 * 1024 / sizeof(typeDYNAMIC);
   typeDYNAMIC* pila = (typeDYNAMIC*)std::calloc(livelli, sizeof(typeDYNAMIC));
@@ -172,11 +180,13 @@ bool TTBfare(const char* nome, int simm) {
   popolare(P, pi, T1);
   if (T1 == T2) {
     T1->simm = 1;
+    if (disco) iniz_una(T1);
     for (int iter = 0;; iter++) {
       fareRIMA(T1, T1);
       if (!fareMARCO(T1, iter, T1)) break;
     }
   } else {
+    if (disco) iniz_una(T1);
     uint8 pi2[4];
     for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
     popolare(P, pi2, T2);
@@ -193,8 +203,22 @@ bool TTBfare(const char* nome, int simm) {
   std::free(pila);
   std::free(P);
 
-  bool scritto = fine_ttb_memoria(T1);
-  if (T2 != T1) scritto = fine_ttb_memoria(T2) && scritto;
+  if (disco) fine_una();
+  bool scritto = disco ? fine_disco(T1) : fine_ttb_memoria(T1);
+  if (T2 != T1) {
+    if (scritto)
+      scritto = disco ? fine_disco(T2) : fine_ttb_memoria(T2);
+    else
+      rilascia_lavoro(T2);  // the pair has failed already: one message is enough
+  }
+  // Both bases are complete under temporary names: only now are they moved
+  // into place. A pair that cannot be written leaves no partial file.
+  scritto = scritto && pubblica_base(T1) && (T2 == T1 || pubblica_base(T2));
+  if (!scritto) {
+    rimuovi_lavoro(T1);
+    if (T2 != T1) rimuovi_lavoro(T2);
+  }
+  lavoro_in_corso(nullptr, nullptr);
   ritira();
   if (!scritto) return false;
   bool ok = TarnoTotal_registro(N1);

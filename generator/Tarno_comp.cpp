@@ -1,7 +1,8 @@
 // Writing a finished base: value bytes compressed block by block into the data
 // file, block offsets into the index file. Both are written under temporary
-// names and renamed into place only when complete, so that a failed build never
-// leaves files that a later run would register.
+// names and moved into place only when every base of the pair is complete, so
+// that a failed or killed build never leaves files that a later run would
+// register.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Tarno_comp.h"
@@ -30,59 +32,95 @@ bool prepara_cartella(const TarnoTotalBase* T) {
   return crea_cartella(d);
 }
 
+ScritturaBase::ScritturaBase(TarnoTotalBase* T) : T_(T), buf_((size_t)compressa_bound(BLOCCO_POSIZIONI)) {
+  std::snprintf(dati_tmp_, sizeof(dati_tmp_), "%stmp.%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
+  std::snprintf(indice_tmp_, sizeof(indice_tmp_), "%stmp.%s%s", T->DIR_NOME, COMPRESSA_PREFISSO, T->string);
+  offsets_.reserve((size_t)((T->pro + BLOCCO_POSIZIONI - 1) / BLOCCO_POSIZIONI + 1));
+  offsets_.push_back(0);
+}
+
+ScritturaBase::~ScritturaBase() {
+  if (F_) std::fclose(F_);
+}
+
+bool ScritturaBase::guasto(const char* cosa) {
+  std::printf("Cannot write %s: %s\n", cosa, std::strerror(errno ? errno : EIO));
+  std::fflush(stdout);
+  if (F_) std::fclose(F_);
+  F_ = nullptr;
+  std::remove(dati_tmp_);
+  std::remove(indice_tmp_);
+  return false;
+}
+
+bool ScritturaBase::apri() {
+  if (!prepara_cartella(T_)) return false;
+  errno = 0;
+  F_ = std::fopen(dati_tmp_, "wb");
+  return F_ ? true : guasto(dati_tmp_);
+}
+
+bool ScritturaBase::blocco(const uint8* V, int lun) {
+  std::memcpy(buf_.data(), V, (size_t)lun);
+  // The compressor needs 256 bytes; the reader never looks past pro, so a
+  // short last block is padded with zeros.
+  int tocco = lun;
+  if (tocco < 256) {
+    std::memset(buf_.data() + tocco, 0, (size_t)(256 - tocco));
+    tocco = 256;
+  }
+  const int c = compressa(buf_.data(), tocco, TARNO_TYPE_BWT);
+  errno = 0;
+  if (std::fwrite(buf_.data(), 1, (size_t)c, F_) != (size_t)c) return guasto(dati_tmp_);
+  totale_ += (uint64)c;
+  offsets_.push_back((uint32)totale_);
+  return true;
+}
+
+bool ScritturaBase::chiudi() {
+  errno = 0;
+  if (std::fflush(F_) != 0 || std::ferror(F_)) return guasto(dati_tmp_);
+  const int e = std::fclose(F_);
+  F_ = nullptr;
+  if (e != 0) return guasto(dati_tmp_);
+  if ((totale_ >> 32) >= MAX_SUPP) {
+    std::printf("Data file of %s too large (%llu bytes)\n", T_->string, (unsigned long long)totale_);
+    std::fflush(stdout);
+    std::remove(dati_tmp_);
+    return false;
+  }
+  if (!TarnoTotal_scrivi_indice(indice_tmp_, offsets_.data(), (uint32)offsets_.size())) return guasto(indice_tmp_);
+  return true;
+}
+
 bool scrivi_base(TarnoTotalBase* T, uint8* V) {
+  ScritturaBase S(T);
+  if (!S.apri()) return false;
+  for (uint64 da = 0; da < T->pro; da += BLOCCO_POSIZIONI)
+    if (!S.blocco(V + da, (int)std::min<uint64>(BLOCCO_POSIZIONI, T->pro - da))) return false;
+  return S.chiudi();
+}
+
+bool pubblica_base(const TarnoTotalBase* T) {
   char dati[1200], indice[1200], dati_tmp[1300], indice_tmp[1300];
   std::snprintf(dati, sizeof(dati), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
   std::snprintf(indice, sizeof(indice), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO, T->string);
   std::snprintf(dati_tmp, sizeof(dati_tmp), "%stmp.%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
   std::snprintf(indice_tmp, sizeof(indice_tmp), "%stmp.%s%s", T->DIR_NOME, COMPRESSA_PREFISSO, T->string);
-  auto guasto = [&](const char* cosa) {
-    std::printf("Cannot write %s: %s\n", cosa, std::strerror(errno ? errno : EIO));
-    std::fflush(stdout);
-    std::remove(dati_tmp);
-    std::remove(indice_tmp);
-    return false;
-  };
-  if (!prepara_cartella(T)) return false;
-  const uint64 blocchi = (T->pro + BLOCCO_POSIZIONI - 1) / BLOCCO_POSIZIONI;
-  std::vector<uint32> offsets(blocchi + 1, 0);
-  std::vector<uint8> buf((size_t)compressa_bound(BLOCCO_POSIZIONI));
+  // The old index goes first: at no moment does an index stand beside a data
+  // file it does not describe.
   errno = 0;
-  FILE* F = std::fopen(dati_tmp, "wb");
-  if (!F) return guasto(dati_tmp);
-  uint64 totale = 0;
-  for (uint64 k = 0; k < blocchi; k++) {
-    const uint64 da = k * BLOCCO_POSIZIONI;
-    const int lun = (int)std::min<uint64>(BLOCCO_POSIZIONI, T->pro - da);
-    std::memcpy(buf.data(), V + da, lun);
-    // The compressor needs 256 bytes; the reader never looks past pro, so a
-    // short last block is padded with zeros.
-    int tocco = lun;
-    if (tocco < 256) {
-      std::memset(buf.data() + tocco, 0, 256 - tocco);
-      tocco = 256;
-    }
-    const int c = compressa(buf.data(), tocco, TARNO_TYPE_BWT);
-    if (std::fwrite(buf.data(), 1, c, F) != (size_t)c) {
-      std::fclose(F);
-      return guasto(dati_tmp);
-    }
-    totale += (uint64)c;
-    offsets[k + 1] = (uint32)totale;
-  }
-  if (std::fflush(F) != 0 || std::ferror(F)) {
-    std::fclose(F);
-    return guasto(dati_tmp);
-  }
-  if (std::fclose(F) != 0) return guasto(dati_tmp);
-  if ((totale >> 32) >= MAX_SUPP) {
-    std::printf("Data file of %s too large (%llu bytes)\n", T->string, (unsigned long long)totale);
+  if (std::remove(indice) != 0 && errno != ENOENT) {
+    std::printf("Cannot write %s: %s\n", indice, std::strerror(errno));
     std::fflush(stdout);
-    std::remove(dati_tmp);
     return false;
   }
-  if (!TarnoTotal_scrivi_indice(indice_tmp, offsets.data(), (uint32)(blocchi + 1))) return guasto(indice_tmp);
-  if (std::rename(dati_tmp, dati) != 0) return guasto(dati);
-  if (std::rename(indice_tmp, indice) != 0) return guasto(indice);
+  errno = 0;
+  for (const auto& [da, a] : {std::pair<const char*, const char*>{dati_tmp, dati}, {indice_tmp, indice}})
+    if (std::rename(da, a) != 0) {
+      std::printf("Cannot write %s: %s\n", a, std::strerror(errno ? errno : EIO));
+      std::fflush(stdout);
+      return false;
+    }
   return true;
 }

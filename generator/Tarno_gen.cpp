@@ -333,6 +333,30 @@ void Ordine(bool pedone, int N, sint16* RIMAP, sint16 (*FINE)[8]) {
 
 }  // namespace
 
+int fette_contemporanee(bool pedone) {
+  const int N = pedone ? RE_PEDONE_NUM : RE_NORMALE_NUM;
+  const sint16* ordine = pedone ? RIMAP_PEDONE : RIMAP_NORMALE;
+  std::vector<int> primo(N, N), ultimo(N, -1);
+  int raggio = 0;
+  for (int k = 0; k < N; k++) {
+    typeKingPawn R;
+    Raggiunte(pedone, ordine[k], &R);
+    int n = 0;
+    for (; R.data[n] >= 0; n++) {
+      primo[R.data[n]] = std::min(primo[R.data[n]], k);
+      ultimo[R.data[n]] = std::max(ultimo[R.data[n]], k);
+    }
+    raggio = std::max(raggio, n);
+  }
+  // Slices between their first and last step, at the step where most are.
+  std::vector<int> delta(N + 1, 0);
+  for (int d = 0; d < N; d++)
+    if (ultimo[d] >= 0) delta[primo[d]]++, delta[ultimo[d] + 1]--;
+  int vive = 0, massimo = 0;
+  for (int k = 0; k < N; k++) massimo = std::max(massimo, vive += delta[k]);
+  return massimo + 3 * raggio;
+}
+
 void iniz_vario() {
   for (int s = 0; s < 64; s++) {
     RAGGIO_N[s] = Raggio(s, 0, 1);

@@ -100,6 +100,12 @@ void genera_predecessori(tipo_fPOS* fpos, TarnoTotalBase* sinTTB, TarnoTotalBase
 
 void iniz_vario();
 
+// Destination slices that can be in use at once while wins are propagated on
+// disk: those between their first and last step of the processing order at the
+// busiest step, plus the slices that the (at most three) source slices whose
+// requests wait in the other request buffers can reach first.
+int fette_contemporanee(bool pedone);
+
 // Visits every placement of the men pi (White's codes for the side to move) in
 // one king slice: each slot over 0-63 (pawns 8-55), empty slots once, and of two
 // or more equal men only the order with the later slot on a lower square.

@@ -1,13 +1,17 @@
-// Retrograde analysis in memory: every position of a pair of bases gets a work
-// byte (a counter of moves not yet refuted, or a final state) and three bits
-// (won and not yet propagated, won and propagated, lost and not yet propagated).
+// Retrograde analysis: every position of a pair of bases gets a work byte (a
+// counter of moves not yet refuted, or a final state) and three bits (won and
+// not yet propagated, won and propagated, lost and not yet propagated). In
+// memory all of them are held at once; on disk (Tarno_disco) one king slice at
+// a time, the passes below reading and writing the slices they visit.
 #include "Tarno_mfa.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "Tarno_disco.h"
 #include "Tarno_gen.h"
+#include "Tarno_lavoro.h"
 
 uint8 MEMORIA = 0;
 sint32 NUMERO_DI_ITERAZIONE = 0;
@@ -23,15 +27,20 @@ inline uint8* Byte(uint8* A, const TarnoTotalBase* T, uint64 fetta, uint64 n) {
   return A + fetta * T->PawnMult8 + (n >> 3);
 }
 inline void Metti(uint8* A, const TarnoTotalBase* T, uint64 f, uint64 n) { *Byte(A, T, f, n) |= (uint8)(1 << (n & 7)); }
-inline void Togli(uint8* A, const TarnoTotalBase* T, uint64 f, uint64 n) { *Byte(A, T, f, n) &= (uint8)~(1 << (n & 7)); }
-inline bool Vale(uint8* A, const TarnoTotalBase* T, uint64 f, uint64 n) { return (*Byte(A, T, f, n) >> (n & 7)) & 1; }
+// The bit of position n in the bits of one slice.
+inline void Segna(uint8* riga, uint64 n) { riga[n >> 3] |= (uint8)(1 << (n & 7)); }
+inline bool Bit(const uint8* riga, uint64 n) { return (riga[n >> 3] >> (n & 7)) & 1; }
 
 double Secondi(uint64 t0) { return (double)(GetClock() - t0) / 1e6; }
 
 void ScriviRecord(TarnoTotalBase* T, uint32 basso, uint32 alto) {
   uint8 b[8];
   for (int i = 0; i < 4; i++) b[i] = (uint8)(basso >> (8 * i)), b[4 + i] = (uint8)(alto >> (8 * i));
-  if (std::fwrite(b, 1, 8, T->Fsupp) != 8) fallito("Cannot write the SUPP file of %s\n", T->string);
+  if (std::fwrite(b, 1, 8, T->Fsupp) != 8) {
+    char nome[1100];
+    std::snprintf(nome, sizeof(nome), "%sSUPP.%s", T->DIR_NOME, T->string);
+    lavoro_fatale("Cannot write %s: %s\n", nome, std::strerror(errno));
+  }
 }
 
 bool LeggiRecord(FILE* F, uint32* basso, uint32* alto) {
@@ -49,44 +58,56 @@ void NomeSupp(char* out, size_t n, const TarnoTotalBase* T, int parte) {
     std::snprintf(out, n, "%sSUPP%d.%s", T->DIR_NOME, parte, T->string);
 }
 
-// The state of a position and of its diagonal twin (all ones when none).
+// The state of a position and of its diagonal twin (all ones when none) in the
+// slice being set up (the record's slice views).
 struct Stato {
   TarnoTotalBase* T;
-  uint64 fetta, a, b;
+  uint64 a, b;
   void byte(uint8 v) const {
-    T->data[fetta * T->PawnMult + a] = v;
-    if (b != ~0ULL) T->data[fetta * T->PawnMult + b] = v;
+    T->sbuf[a] = v;
+    if (b != ~0ULL) T->sbuf[b] = v;
   }
-  void bit(uint8* A) const {
-    Metti(A, T, fetta, a);
-    if (b != ~0ULL) Metti(A, T, fetta, b);
+  void bit(uint8* riga) const {
+    Segna(riga, a);
+    if (b != ~0ULL) Segna(riga, b);
   }
 };
 
 }  // namespace
 
-[[noreturn]] void fallito(const char* fmt, const char* a) {
-  std::printf(fmt, a);
-  std::fflush(stdout);
-  std::exit(1);
-}
+[[noreturn]] void fallito(const char* fmt, const char* a) { lavoro_fatale(fmt, a); }
 
 void popolare(typePOS* P, const uint8 pi[4], TarnoTotalBase* T) {
   const uint64 t0 = GetClock();
   T->PawnMult8 = (T->PawnMult + 7) / 8;
   const uint64 fette = NumFette(T), bits = fette * T->PawnMult8;
-  T->data = (uint8*)std::malloc(T->pro);
-  T->MAR = (uint8*)std::calloc(bits, 1);
-  T->VIT = (uint8*)std::calloc(bits, 1);
-  T->PER = (uint8*)std::calloc(bits, 1);
-  if (!T->data || !T->MAR || !T->VIT || !T->PER) fallito("Not enough memory to build %s\n", T->string);
-  std::memset(T->data, LAVORO_VUOTO, T->pro);
+  const bool disco = !T->MEMORIA;
+  if (disco) {
+    disco_crea(T);
+  } else {
+    T->data = (uint8*)std::malloc(T->pro);
+    T->MAR = (uint8*)std::calloc(bits, 1);
+    T->VIT = (uint8*)std::calloc(bits, 1);
+    T->PER = (uint8*)std::calloc(bits, 1);
+    if (!T->data || !T->MAR || !T->VIT || !T->PER) fallito("Not enough memory to build %s\n", T->string);
+  }
   const bool pedone = T->PEDONE;
   static const uint32 PROMOZIONI[4] = {FlagPromQ, FlagPromR, FlagPromB, FlagPromN};
 
   for (uint64 rf = 0; rf < fette; rf++) {
     const uint16 kk = pedone ? inverso_pedone_re[rf] : inverso_normale_re[rf];
     const int K1 = kk >> 6, K2 = kk & 63;
+    if (disco) {
+      std::memset(T->mbuf, 0, T->PawnMult8);
+      std::memset(T->vbuf, 0, T->PawnMult8);
+      std::memset(T->pbuf, 0, T->PawnMult8);
+    } else {
+      T->sbuf = T->data + rf * T->PawnMult;
+      T->mbuf = T->MAR + rf * T->PawnMult8;
+      T->vbuf = T->VIT + rf * T->PawnMult8;
+      T->pbuf = T->PER + rf * T->PawnMult8;
+    }
+    std::memset(T->sbuf, LAVORO_VUOTO, T->PawnMult);
     uint8 sq[4] = {};
     enumera_posizioni(pi, sq, 0, [&]() {
       type_PiSq Q;
@@ -107,10 +128,10 @@ void popolare(typePOS* P, const uint8 pi[4], TarnoTotalBase* T) {
       int r;
       if (!ott_indice(&Q, &ind, &Double, &r)) return;
       if (Double != ~0ULL && Double < ind) return;  // the twin sets both
-      const Stato S{T, rf, ind, Double == ind ? ~0ULL : Double};
+      const Stato S{T, ind, Double == ind ? ~0ULL : Double};
       auto impossibile = [&]() {
         S.byte(LAVORO_IMPOSS);
-        S.bit(T->VIT);
+        S.bit(T->vbuf);
       };
       if (sovrapposti) return impossibile();
       pos_imposta(P, pi, sq, K1, K2, 1);
@@ -130,7 +151,7 @@ void popolare(typePOS* P, const uint8 pi[4], TarnoTotalBase* T) {
           UndoWhite(P, mm);
           if (v < 0) continue;
           cattura = true;
-          if (v >= 3) return S.bit(T->MAR);
+          if (v >= 3) return S.bit(T->mbuf);
           if (v == 2) patte++;
         }
       }
@@ -147,41 +168,41 @@ void popolare(typePOS* P, const uint8 pi[4], TarnoTotalBase* T) {
       }
       const bool scacco = P->DYN->wKcheck != 0;
       if (!cattura && quiete == 0 && !scacco) return S.byte(LAVORO_STALLO);
-      if (conto > RIMA_MAX) {
-        std::printf("MASSIMO RIMA\n");
-        std::fflush(stdout);
-        std::exit(1);
-      }
+      if (conto > RIMA_MAX) lavoro_fatale("MASSIMO RIMA\n");
       if (conto > 0) return S.byte((uint8)conto);
       S.byte(LAVORO_PERSO);
-      S.bit(T->PER);
+      S.bit(T->pbuf);
     });
+    if (disco) disco_popolare_fetta(T, rf);
   }
+  if (!disco) T->sbuf = T->mbuf = T->vbuf = T->pbuf = nullptr;
   std::printf("INIZ %s [%.2fs]\n", T->string, Secondi(t0));
   std::fflush(stdout);
 }
 
-void indice_DES(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des) { Metti(des->MAR, des, slice, number); }
+void indice_DES(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des) {
+  if (des->MEMORIA)
+    Metti(des->MAR, des, slice, number);
+  else
+    indice_DES_disco(slice, number, des);
+}
 
 void indice_sini(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des) {
-  uint8* v = &des->data[slice * des->PawnMult + number];
-  if (*v >= LAVORO_PERSO || *v == 0) {
-    std::printf("MALATO z:%d %lld/%lld\n", *v, (long long)slice, (long long)number);
-    std::fflush(stdout);
-    std::exit(1);
-  }
+  if (!des->MEMORIA) return indice_sini_disco(slice, number);
+  decrementa(&des->data[slice * des->PawnMult + number], des->PER + slice * des->PawnMult8, slice, number, des);
+}
+
+void decrementa(uint8* v, uint8* per, uint64 slice, uint64 number, TarnoTotalBase* des) {
+  if (*v >= LAVORO_PERSO || *v == 0) lavoro_fatale("MALATO z:%d %lld/%lld\n", *v, (long long)slice, (long long)number);
   if (*v >= LAVORO_IMPOSS) return;
   if (*v >= 2) {
     (*v)--;
     return;
   }
-  if (NUMERO_DI_ITERAZIONE > MASSIMO_N) {
-    std::printf("MASSIMO ITERAZIONE %d: a loss in %d moves does not fit the value byte of %s\n",
-                NUMERO_DI_ITERAZIONE, NUMERO_DI_ITERAZIONE, des->string);
-    std::fflush(stdout);
-    std::exit(1);
-  }
-  Metti(des->PER, des, slice, number);
+  if (NUMERO_DI_ITERAZIONE > MASSIMO_N)
+    lavoro_fatale("MASSIMO ITERAZIONE %d: a loss in %d moves does not fit the value byte of %s\n",
+                  NUMERO_DI_ITERAZIONE, NUMERO_DI_ITERAZIONE, des->string);
+  Segna(per, number);
   if (NUMERO_DI_ITERAZIONE >= ITERAZIONE_SUPP) {
     *v = LAVORO_SUPP;
     ScriviRecord(des, (uint32)number, (uint32)slice);
@@ -193,36 +214,52 @@ void indice_sini(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* d
 
 namespace {
 
-// Visits the positions of Tot1 whose bit is set in A, slice by slice in the
-// processing order, clearing the bit first.
-template <class Fn> uint64 Scorri(TarnoTotalBase* T, uint8* A, Fn&& f) {
-  const sint16* ordine = T->PEDONE ? RIMAP_PEDONE : RIMAP_NORMALE;
-  const uint64 fette = NumFette(T);
-  uint64 conto = 0;
-  for (uint64 k = 0; k < fette; k++) {
-    const uint64 fetta = (uint64)ordine[k];
-    uint8* riga = A + fetta * T->PawnMult8;
-    for (uint64 j = 0; j < T->PawnMult8; j++) {
-      uint8 b = riga[j];
-      if (!b) continue;
-      riga[j] = 0;
-      for (; b; b &= (uint8)(b - 1)) conto += f(fetta, j * 8 + (uint64)__builtin_ctz(b));
-    }
+// Visits the positions of one slice whose bit is set in riga (PawnMult8 bytes),
+// clearing each bit first; f gives 1 for a position it counts. Answers whether
+// any bit was set.
+template <class Fn> bool ScorriFetta(uint8* riga, uint64 n8, uint64& conto, Fn&& f) {
+  bool visto = false;
+  for (uint64 j = 0; j < n8; j++) {
+    uint8 b = riga[j];
+    if (!b) continue;
+    visto = true;
+    riga[j] = 0;
+    for (; b; b &= (uint8)(b - 1)) conto += f(j * 8 + (uint64)__builtin_ctz(b));
   }
-  return conto;
+  return visto;
+}
+
+const sint16* Ordine(const TarnoTotalBase* T) { return T->PEDONE ? RIMAP_PEDONE : RIMAP_NORMALE; }
+const sint16* FineDes(const TarnoTotalBase* T, uint64 k) {
+  return T->PEDONE ? FINE_DES_PEDONE[k] : FINE_DES_NORMALE[k];
 }
 
 }  // namespace
 
 uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2) {
   const uint64 t0 = GetClock();
+  const bool disco = !Tot1->MEMORIA;
   tipo_fPOS F;
-  const uint64 conto = Scorri(Tot1, Tot1->PER, [&](uint64 fetta, uint64 n) -> uint64 {
-    FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-    if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-    genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 2, indice_DES);
-    return 1;
-  });
+  uint64 conto = 0;
+  if (disco) rima_inizio(Tot2);
+  const uint64 fette = NumFette(Tot1);
+  for (uint64 k = 0; k < fette; k++) {
+    const uint64 fetta = (uint64)Ordine(Tot1)[k];
+    uint8* per = Tot1->PER ? Tot1->PER + fetta * Tot1->PawnMult8 : Tot1->pbuf;
+    if (disco) disco_leggi_bits(Tot1, PERD, fetta, per);
+    const bool visto = (!disco || disco_pieno(Tot1, PERD, fetta)) &&
+                       ScorriFetta(per, Tot1->PawnMult8, conto, [&](uint64 n) -> uint64 {
+                         FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
+                         if (F.Double != ~0ULL && F.Double > F.ind) return 0;
+                         genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 2, indice_DES);
+                         return 1;
+                       });
+    if (disco) {
+      if (visto) disco_scrivi_bits(Tot1, PERD, fetta, per);
+      rima_dopo_fetta(Tot2, FineDes(Tot1, k));
+    }
+  }
+  if (disco) rima_fine(Tot2);
   std::printf("NON RIMA %lld [%.2fs]\n", (long long)conto, Secondi(t0));
   std::fflush(stdout);
   return conto;
@@ -230,28 +267,51 @@ uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2) {
 
 uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2) {
   const uint64 t0 = GetClock();
+  const bool disco = !Tot1->MEMORIA;
   NUMERO_DI_ITERAZIONE = iter + 1;
   std::printf("Mossa %d\n", iter);
   if (NUMERO_DI_ITERAZIONE == ITERAZIONE_SUPP) {
     char nome[1100];
     NomeSupp(nome, sizeof(nome), Tot2, -1);
     Tot2->Fsupp = std::fopen(nome, "w+b");
-    if (!Tot2->Fsupp) fallito("Cannot create %s\n", nome);
+    if (!Tot2->Fsupp) lavoro_fatale("Cannot create %s: %s\n", nome, std::strerror(errno));
     Tot2->supp = 0;
   }
   if (NUMERO_DI_ITERAZIONE >= ITERAZIONE_SUPP && Tot2->Fsupp)
     ScriviRecord(Tot2, 0xFFFFFFFFu, 0xFFFF0000u + (uint32)NUMERO_DI_ITERAZIONE);
   tipo_fPOS F;
-  const uint64 conto = Scorri(Tot1, Tot1->MAR, [&](uint64 fetta, uint64 n) -> uint64 {
-    if (Vale(Tot1->VIT, Tot1, fetta, n)) return 0;
-    Metti(Tot1->VIT, Tot1, fetta, n);
-    FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-    if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-    genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 3, indice_sini);
-    return 1;
-  });
+  uint64 conto = 0;
+  if (disco) marco_inizio(Tot1, Tot2);
+  const uint64 fette = NumFette(Tot1);
+  for (uint64 k = 0; k < fette; k++) {
+    const uint64 fetta = (uint64)Ordine(Tot1)[k];
+    uint8* mar = Tot1->MAR ? Tot1->MAR + fetta * Tot1->PawnMult8 : Tot1->mbuf;
+    uint8* vit = Tot1->VIT ? Tot1->VIT + fetta * Tot1->PawnMult8 : Tot1->vbuf;
+    const bool carica = !disco || disco_pieno(Tot1, MARC, fetta);
+    if (disco && carica) {
+      disco_leggi_bits(Tot1, MARC, fetta, mar);
+      disco_leggi_bits(Tot1, VITT, fetta, vit);
+    }
+    const bool visto = carica && ScorriFetta(mar, Tot1->PawnMult8, conto, [&](uint64 n) -> uint64 {
+                         if (Bit(vit, n)) return 0;
+                         Segna(vit, n);
+                         FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
+                         if (F.Double != ~0ULL && F.Double > F.ind) return 0;
+                         genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 3, indice_sini);
+                         return 1;
+                       });
+    if (disco) {
+      marco_consegna();
+      if (visto) {
+        disco_scrivi_bits(Tot1, MARC, fetta, mar);
+        disco_scrivi_bits(Tot1, VITT, fetta, vit);
+      }
+      marco_dopo_fetta(FineDes(Tot1, k));
+    }
+  }
   std::printf("MARCO %lld [%.2fs]\n", (long long)conto, Secondi(t0));
   std::fflush(stdout);
+  if (disco) marco_fine();
   return conto;
 }
 
@@ -264,16 +324,22 @@ void supp_42_iniz(TarnoTotalBase* T, uint64* supp_conto) {
   for (int p = 0; p < 42; p++) {
     NomeSupp(nome, sizeof(nome), T, p);
     parti[p] = std::fopen(nome, "wb");
-    if (!parti[p]) fallito("Cannot create %s\n", nome);
+    if (!parti[p]) lavoro_fatale("Cannot create %s: %s\n", nome, std::strerror(errno));
     supp_conto[p] = 0;
   }
-  std::fflush(T->Fsupp);
+  if (std::fflush(T->Fsupp) != 0) {
+    NomeSupp(nome, sizeof(nome), T, -1);
+    lavoro_fatale("Cannot write %s: %s\n", nome, std::strerror(errno));
+  }
   std::rewind(T->Fsupp);
   uint32 basso, alto;
   auto scrivi = [&](int p) {
     uint8 b[8];
     for (int i = 0; i < 4; i++) b[i] = (uint8)(basso >> (8 * i)), b[4 + i] = (uint8)(alto >> (8 * i));
-    if (std::fwrite(b, 1, 8, parti[p]) != 8) fallito("Cannot write the SUPP parts of %s\n", T->string);
+    if (std::fwrite(b, 1, 8, parti[p]) != 8) {
+      NomeSupp(nome, sizeof(nome), T, p);
+      lavoro_fatale("Cannot write %s: %s\n", nome, std::strerror(errno));
+    }
   };
   while (LeggiRecord(T->Fsupp, &basso, &alto)) {
     if (alto >= (1u << 25)) {
@@ -286,7 +352,10 @@ void supp_42_iniz(TarnoTotalBase* T, uint64* supp_conto) {
     }
   }
   for (int p = 0; p < 42; p++)
-    if (std::fclose(parti[p]) != 0) fallito("Cannot write the SUPP parts of %s\n", T->string);
+    if (std::fclose(parti[p]) != 0) {
+      NomeSupp(nome, sizeof(nome), T, p);
+      lavoro_fatale("Cannot write %s: %s\n", nome, std::strerror(errno));
+    }
   std::fclose(T->Fsupp);
   T->Fsupp = nullptr;
   NomeSupp(nome, sizeof(nome), T, -1);
@@ -326,55 +395,79 @@ int supp_valore(uint64 b, uint64 w) {
 
 // ---- Finishing ----
 
-bool fine_ttb_memoria(TarnoTotalBase* T) {
-  const uint64 L = T->PEDONE ? 43 : 11;
-  const bool supp = T->Fsupp != nullptr;
-  uint64 conto[42] = {};
-  if (supp) supp_42_iniz(T, conto);
-  const uint64 fette = NumFette(T);
-  for (uint64 j = 0; j < fette; j++) {
-    if (supp && j % L == 0) {
-      char nome[1100];
-      NomeSupp(nome, sizeof(nome), T, (int)(j / L));
-      FILE* F = std::fopen(nome, "rb");
-      if (!F) fallito("Cannot read %s\n", nome);
-      iniz_supp(F, conto[j / L]);
-      std::fclose(F);
-      std::remove(nome);
-    }
-    uint8* riga = T->data + j * T->PawnMult;
-    for (uint64 n = 0; n < T->PawnMult; n++) {
-      const uint8 v = riga[n];
-      uint8 u;
-      if (v == LAVORO_IMPOSS) {
-        u = 0;
-      } else if (Vale(T->VIT, T, j, n)) {
-        u = 1;
-      } else if (v == LAVORO_SUPP) {
-        const int s = supp_valore(j, n);
-        if (!s) {
-          std::printf("MALATO (supp)\n");
-          std::fflush(stdout);
-          std::exit(1);
-        }
-        u = (uint8)s;
-      } else if (v >= LAVORO_VUOTO) {
-        u = (uint8)(v - LAVORO_VUOTO);
-      } else {
-        u = 2;
-      }
-      riga[n] = u;
-    }
-  }
+ParteSupp::ParteSupp(TarnoTotalBase* T) : T_(T), L_(T->PEDONE ? 43 : 11), supp_(T->Fsupp != nullptr) {
+  if (supp_) supp_42_iniz(T, conto_);
+}
+
+void ParteSupp::fetta(uint64 j) {
+  if (!supp_ || j % L_ != 0) return;
+  char nome[1100];
+  NomeSupp(nome, sizeof(nome), T_, (int)(j / L_));
+  FILE* F = std::fopen(nome, "rb");
+  if (!F) fallito("Cannot read %s\n", nome);
+  iniz_supp(F, conto_[j / L_]);
+  std::fclose(F);
+  std::remove(nome);
+}
+
+ParteSupp::~ParteSupp() { fine(); }
+
+void ParteSupp::fine() {
+  if (finito_) return;
+  finito_ = true;
   // Parts left over when the base has fewer slices than 42 parts cover.
-  if (supp)
-    for (uint64 p = (fette + L - 1) / L; p < 42; p++) {
+  if (supp_)
+    for (uint64 p = (NumFette(T_) + L_ - 1) / L_; p < 42; p++) {
       char nome[1100];
-      NomeSupp(nome, sizeof(nome), T, (int)p);
+      NomeSupp(nome, sizeof(nome), T_, (int)p);
       std::remove(nome);
     }
   std::free(RICERCA);
   RICERCA = nullptr;
+}
+
+void converti_fetta(const TarnoTotalBase* T, uint64 j, uint8* riga, const uint8* vit) {
+  for (uint64 n = 0; n < T->PawnMult; n++) {
+    const uint8 v = riga[n];
+    uint8 u;
+    if (v == LAVORO_IMPOSS) {
+      u = 0;
+    } else if (Bit(vit, n)) {
+      u = 1;
+    } else if (v == LAVORO_SUPP) {
+      const int s = supp_valore(j, n);
+      if (!s) lavoro_fatale("MALATO (supp)\n");
+      u = (uint8)s;
+    } else if (v >= LAVORO_VUOTO) {
+      u = (uint8)(v - LAVORO_VUOTO);
+    } else {
+      u = 2;
+    }
+    riga[n] = u;
+  }
+}
+
+void rilascia_lavoro(TarnoTotalBase* T) {
+  if (!T->MEMORIA) {
+    for (int k = 0; k < 4; k++) disco_togli(T, k);
+    disco_libera(T);
+  }
+  for (uint8** a : {&T->data, &T->MAR, &T->VIT, &T->PER}) {
+    std::free(*a);
+    *a = nullptr;
+  }
+  if (T->Fsupp) std::fclose(T->Fsupp);
+  T->Fsupp = nullptr;
+}
+
+bool fine_ttb_memoria(TarnoTotalBase* T) {
+  ParteSupp supp(T);
+  const uint64 fette = NumFette(T);
+  for (uint64 j = 0; j < fette; j++) {
+    supp.fetta(j);
+    converti_fetta(T, j, T->data + j * T->PawnMult, T->VIT + j * T->PawnMult8);
+  }
+  supp.fine();
   std::free(T->MAR);
   std::free(T->VIT);
   std::free(T->PER);

@@ -2,6 +2,7 @@
 // losses and wins, and the conversion of the work bytes into value bytes.
 #pragma once
 #include <cstdio>
+#include <vector>
 
 #include "TarnoTotalBase.h"
 #include "position.h"
@@ -36,13 +37,63 @@ void supp_42_iniz(TarnoTotalBase* tb, uint64* supp_conto);
 void iniz_supp(FILE* F, uint64 pro);
 // Loss distance + 3 of a late loss from the loaded table, 0 when it is missing.
 int supp_valore(uint64 slice, uint64 w);
+// The SUPP file of a base being finished, one part per L king slices: splits it
+// at construction, loads part j / L when slice j is due, removes what is left.
+class ParteSupp {
+ public:
+  explicit ParteSupp(TarnoTotalBase* T);
+  ~ParteSupp();
+  void fetta(uint64 j);
+  void fine();
 
-// Value bytes from the work data, then the base's files; releases the work
-// data. False (after a message) when a file cannot be written.
+ private:
+  TarnoTotalBase* T_;
+  uint64 L_;
+  bool supp_;
+  bool finito_ = false;
+  uint64 conto_[42] = {};
+};
+
+// Value bytes from the work data, then the base's files under temporary names
+// (pubblica_base moves them into place); releases the work data. False (after
+// a message) when a file cannot be written.
 bool fine_ttb_memoria(TarnoTotalBase* tb);
-// Writes the compressed value bytes V[0..pro) of base tb as its index and data
-// files (under temporary names, renamed when complete). False after a message.
+// Releases the work data of a base that will not be finished (its work files
+// on disk are closed and removed).
+void rilascia_lavoro(TarnoTotalBase* tb);
+// Value bytes of king slice j of base T in place: riga holds its work bytes,
+// vit its VIT bits.
+void converti_fetta(const TarnoTotalBase* T, uint64 j, uint8* riga, const uint8* vit);
+// Applies one decrement to the work byte v of position (slice, number) of base
+// des, setting its PER bit in per (the bits of that slice) when it becomes lost.
+void decrementa(uint8* v, uint8* per, uint64 slice, uint64 number, TarnoTotalBase* des);
+
+// Writes the compressed value bytes of a base as its data and index files under
+// temporary names, block by block. Every failure prints a line naming the file,
+// removes the temporary files and answers false.
+class ScritturaBase {
+ public:
+  explicit ScritturaBase(TarnoTotalBase* T);
+  ~ScritturaBase();
+  bool apri();
+  // Compresses and appends the next block: lun (1 .. 65536) value bytes at V.
+  bool blocco(const uint8* V, int lun);
+  // Finishes the data file and writes the index file.
+  bool chiudi();
+
+ private:
+  bool guasto(const char* cosa);
+  TarnoTotalBase* T_;
+  FILE* F_ = nullptr;
+  uint64 totale_ = 0;
+  std::vector<uint32> offsets_;
+  std::vector<uint8> buf_;
+  char dati_tmp_[1300], indice_tmp_[1300];
+};
+// The value bytes V[0..pro) of base tb written with ScritturaBase.
 bool scrivi_base(TarnoTotalBase* tb, uint8* V);
+// Moves the finished temporary files of T into place (the old index first).
+bool pubblica_base(const TarnoTotalBase* T);
 // Creates the base directory and its men subdirectory when missing.
 bool prepara_cartella(const TarnoTotalBase* T);
 // Creates one directory when missing; false after a message.

@@ -107,25 +107,31 @@ TEST_F(Generatore, QuietMoveCount) {
 }
 
 // With the SUPP threshold lowered to iteration 4, KQK's late losses pass through
-// the SUPP file; the values equal those of an ordinary build and no work file
-// stays behind.
+// the SUPP file, in memory and on disk (where the decrement worker writes it);
+// the files equal those of an ordinary build, the values pass the verifier and
+// no work file stays behind.
 TEST_F(Generatore, LateLossesThroughTheSuppFile) {
-  Cartella normale, supp;
+  Cartella normale;
   ASSERT_EQ(Tarnogen(normale.path(), {"--mem", "--recurse", "Q"}).status, 0);
-  char prima[4096];
-  ASSERT_TRUE(getcwd(prima, sizeof(prima)));
-  ASSERT_EQ(chdir(supp.path().c_str()), 0);
-  MEMORIA = 1;
-  ITERAZIONE_SUPP = 4;
-  const bool ok = TotalBasePrepare("Q", true);
-  ITERAZIONE_SUPP = 115;
-  const EsitoVerifica e = tarno_verifica_conta("Q", 2);
-  ASSERT_EQ(chdir(prima), 0);
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(e.errori, 0u);
-  EXPECT_GT(e.posizioni, 0u);
-  for (const char* n : {"KQK", "KKQ"}) EXPECT_EQ(Conteggi(supp.path(), n), Conteggi(normale.path(), n)) << n;
-  for (const std::string& f : supp.files("TarnoTotalBase/3")) EXPECT_EQ(f.find("SUPP"), std::string::npos) << f;
+  for (uint8 memoria : {1, 0}) {
+    Cartella supp;
+    TarnoTotal_svuota();
+    char prima[4096];
+    ASSERT_TRUE(getcwd(prima, sizeof(prima)));
+    ASSERT_EQ(chdir(supp.path().c_str()), 0);
+    MEMORIA = memoria;
+    ITERAZIONE_SUPP = 4;
+    const bool ok = TotalBasePrepare("Q", true);
+    ITERAZIONE_SUPP = 115;
+    MEMORIA = 1;
+    const EsitoVerifica e = tarno_verifica_conta("Q", 2);
+    ASSERT_EQ(chdir(prima), 0);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(e.errori, 0u);
+    EXPECT_GT(e.posizioni, 0u);
+    EXPECT_TRUE(Contenuti(supp.path() + "/TarnoTotalBase/3") == Contenuti(normale.path() + "/TarnoTotalBase/3"))
+        << "memoria " << (int)memoria;
+  }
 }
 
 // One stored value changed, of each kind, and --verify names that position:

@@ -67,7 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--mem", "--max-memory", "8T", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--mem", "--max-memory", "99999999999G", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--all", "--mem"}, "--all takes a number of men from 3 to 5, not \"--mem\""},
-                      Rifiuto{{"--all", "3"}, "Disk mode is not available"},
                       Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds or checks total bases: it does not go with"}),
     [](const auto& i) {
       std::string s = std::to_string(i.index);

@@ -5,11 +5,53 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
+#include "TarnoTotalBase.h"
 #include "common_tarnogen.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Long names of a base (short name, or KK) and of its colour swap.
+std::vector<std::string> Lunghi(const std::string& corto) {
+  std::vector<std::string> out;
+  char A[8] = {}, B[8] = {};
+  std::snprintf(A, sizeof(A), "%s", corto.c_str());
+  if (A[0] == 'K') un_windows(A);
+  int s = 0;
+  nome_canonico(A, &s);
+  NOME_INVERSO(A, B);
+  for (const char* n : {A, B}) {
+    std::string alti = "K", bassi = "K";
+    for (const char* c = n; *c; c++) (std::isupper((unsigned char)*c) ? alti : bassi) += (char)std::toupper(*c);
+    out.push_back(alti + bassi);
+  }
+  return out;
+}
+
+// The named bases built again on disk in a copy of the memory build's
+// directory without them: every file must come out the same byte for byte, and
+// no work file may be left.
+void UgualeSuDisco(const Cartella& mem, const std::vector<std::string>& nomi) {
+  Cartella d;
+  fs::copy(mem.path() + "/TarnoTotalBase", d.path() + "/TarnoTotalBase", fs::copy_options::recursive);
+  for (const std::string& n : nomi)
+    for (const std::string& l : Lunghi(n))
+      for (const char* men : {"3", "4"})
+        for (const char* p : {"/COMP.", "/iCOMP."}) fs::remove(d.path() + "/TarnoTotalBase/" + men + p + l);
+  ProcessResult r = Tarnogen(d.path(), nomi);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* men : {"3", "4"}) {
+    const std::string dir = std::string("/TarnoTotalBase/") + men;
+    EXPECT_TRUE(Contenuti(d.path() + dir) == Contenuti(mem.path() + dir)) << men << "-men files differ";
+  }
+}
 
 int LossMax(const std::map<int, long long>& m) { return m.empty() ? -1 : m.rbegin()->first; }
 
@@ -48,6 +90,7 @@ TEST(Tarnogen, ThreeMenBasesAreConsistentAndKQKHasItsValues) {
   // Only finished files stay behind.
   for (const std::string& f : c.files("TarnoTotalBase/3"))
     EXPECT_TRUE(f.rfind("COMP.", 0) == 0 || f.rfind("iCOMP.", 0) == 0) << f;
+  UgualeSuDisco(c, {"KK", "Q", "R", "B", "N", "P"});
 }
 
 struct Lunga {
@@ -70,17 +113,33 @@ INSTANTIATE_TEST_SUITE_P(Tarnogen, LongestLoss,
                                            Lunga{"BN", "KKBN", 33}),
                          [](const auto& i) { return std::string(i.param.build); });
 
+// The bases built again on disk in a sanitizer build, where a disk build is
+// several times slower: a pawnless pair and a base with a pawn on each side,
+// one from each of the two groups the sanitizer run keeps (beside the 3-men
+// bases, a pawn among them, of the test above). The optimised build does every
+// 4-men base.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const std::vector<std::string> SU_DISCO = {"RN", "Pp"};
+#else
+const std::vector<std::string> SU_DISCO;  // all
+#endif
+
 // Every 4-men base in a few groups, each built with its dependencies in its own
-// directory and checked by --verify (the groups run in parallel under ctest).
+// directory, checked by --verify and built again on disk (the groups run in
+// parallel under ctest).
 class FourMen : public ::testing::TestWithParam<std::vector<std::string>> {};
 
-TEST_P(FourMen, BuiltWithDependenciesAndVerified) {
+TEST_P(FourMen, BuiltWithDependenciesVerifiedAndTheSameOnDisk) {
   Cartella c;
   std::vector<std::string> args = {"--mem", "--recurse"};
   for (const std::string& n : GetParam()) args.push_back(n);
   ProcessResult r = Tarnogen(c.path(), args);
   ASSERT_EQ(r.status, 0) << r.out;
   for (const std::string& n : GetParam()) Verifica(c, n);
+  std::vector<std::string> disco;
+  for (const std::string& n : GetParam())
+    if (SU_DISCO.empty() || std::count(SU_DISCO.begin(), SU_DISCO.end(), n)) disco.push_back(n);
+  if (!disco.empty()) UgualeSuDisco(c, disco);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,6 +216,11 @@ struct Riga {
   int status;
   const char* text;  // expected at the start of a line
 };
+// Names the case in test listings by its words (the default shows pointers).
+void PrintTo(const Riga& r, std::ostream* o) {
+  *o << "tarnogen";
+  for (const std::string& a : r.args) *o << " " << a;
+}
 
 class CommandLine : public ::testing::TestWithParam<Riga> {};
 
@@ -172,7 +236,7 @@ TEST_P(CommandLine, StatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Tarnogen, CommandLine,
     ::testing::Values(Riga{{"--help"}, 0, "Usage: tarnogen"}, Riga{{"Q", "--help"}, 0, "Usage: tarnogen"},
-                      Riga{{"Q"}, 1, "Disk mode is not available"},
+                      Riga{{"Q"}, 1, "Needed dependency KK unavailable"},
                       Riga{{"--mem", "KQRBNKQRBNKQRBNK"}, 1, "Base name too long"},
                       Riga{{"--stats", "KQK"}, 1, "File not found KQK"},
                       Riga{{"--verify", "Q"}, 1, "File not found Q"},
