@@ -266,7 +266,7 @@ int argomenti_lavora(int n, char** A) {
     for (std::string& t : tutte) nomi.push_back(t.empty() ? "KK" : t.c_str());
     nomi.insert(nomi.end(), R.STRUT.begin(), R.STRUT.end());
     if (!verifica_in_parallelo(nomi, L)) esito = 1;
-  } else if (costruisce && !costruisci_in_parallelo(R.STRUT, R.TUTTE, R.RECURSE, L)) {
+  } else if ((!R.STRUT.empty() || R.TUTTE) && !costruisci_in_parallelo(R.STRUT, R.TUTTE, R.RECURSE, L)) {
     esito = 1;
   }
   std::fflush(stdout);
