@@ -1,5 +1,7 @@
 #include "Tarno_lavori.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +90,17 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
   int in_corso = 0;
   uint64 occupata = 0;
 
+  // A single job runs in this process, as a build of one pair always has: its
+  // lines come as they are written and a signal to this process reaches it.
+  if (L.size() == 1 && L[0].memoria <= lim.memoria) {
+    std::fflush(stdout);
+    bool ok = fa(0, lim.lavori) == 0;
+    std::fflush(stdout);
+    if (ok) ok = dopo(0);
+    L[0].stato = ok ? FATTO : FALLITO;
+    return;
+  }
+
   double cpu_tutti = 0;  // seconds of processor time of the jobs ended
   auto riga = [&](const Lavoro& J, const char* come, double cpu) {
     const double t = Secondi(inizio);
@@ -155,8 +168,12 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       // The threads of a check share the jobs nobody else is using.
       const int fili = std::max(1, (lim.lavori - in_corso) / (int)std::max<size_t>(in_attesa, 1));
       J.t0 = GetClock();
+      const pid_t genitore = getpid();
       const pid_t pid = fork();
       if (pid == 0) {
+        // A job does not outlive the run that started it: killed with it, it
+        // leaves what a killed build leaves, nothing that a later run registers.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != genitore) _exit(1);
         if (dup2(fileno(J.uscita), 1) < 0) _exit(1);
         const int esito = fa(i, fili);
         std::fflush(stdout);

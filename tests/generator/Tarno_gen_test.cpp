@@ -165,7 +165,7 @@ TEST_F(Generatore, VerifyNamesAChangedValue) {
     ASSERT_FALSE(con.empty()) << c.base << " " << c.da;
     const uint64 n = con[con.size() / 2];
     V[n] = (uint8)c.a;
-    ASSERT_TRUE(scrivi_base(T, V.data()));
+    ASSERT_TRUE(scrivi_base(T, V.data()) && pubblica_base(T));
     TarnoTotal_svuota();
     ASSERT_EQ(chdir(prima), 0);
     ProcessResult r = Tarnogen(d.path(), {"--verify", c.nome});

@@ -3,6 +3,9 @@
 // is not started, and --verify over many names finds what a single check finds.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,6 +104,43 @@ TEST(TarnogenJobs, MemoryBudget) {
   ProcessResult s = Tarnogen(c.path(), {"--mem", "--all", "3", "--jobs", "4", "--max-memory", "100M"});
   EXPECT_EQ(s.status, 0) << s.out;
   EXPECT_TRUE(HaRiga(s.out, "All bases of up to 3 men: 11 in all, 11 built, 0 already present, 0 failed")) << s.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The processes whose working directory is dir.
+int ProcessesIn(const std::string& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::error_code ec;
+    const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
+    n += !ec && cwd == fs::path(dir);
+  }
+  return n;
+}
+
+// Killing the run kills the builds it started: none goes on writing into the
+// directory, and what is there is what a killed build leaves.
+TEST(TarnogenJobs, KilledRunTakesItsJobsWithIt) {
+  Cartella c;
+  ProcessResult r = TarnogenFinoA(
+      c.path(), {"--mem", "--recurse", "--jobs", "4", "Rr", "Qq", "Bb", "Nn"},
+      [](const std::string&) { return true; },
+      [](pid_t pid) {
+        usleep(300 * 1000);  // the 3-men bases are done, the 4-men pairs are being built
+        kill(pid, SIGKILL);
+      });
+  EXPECT_EQ(r.status, -1) << r.out;
+  // Killed with the run, the jobs are gone within milliseconds (a 4-men
+  // pair left running would take a second or more).
+  int left = 1;
+  for (int i = 0; i < 20 && (left = ProcessesIn(fs::canonical(c.path()).string())) > 0; i++) usleep(10000);
+  EXPECT_EQ(left, 0);
+  // A run of the same command afterwards builds everything.
+  ProcessResult again = Tarnogen(c.path(), {"--mem", "--recurse", "--jobs", "4", "Rr", "Qq", "Bb", "Nn"});
+  EXPECT_EQ(again.status, 0) << again.out;
 }
 
 }  // namespace
