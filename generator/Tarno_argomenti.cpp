@@ -5,12 +5,16 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "TarnoTotalBase.h"
 #include "TarnoTripleBase.h"
 #include "TarnoTripleBuild.h"
 #include "Tarno_build.h"
+#include "Tarno_fili.h"
+#include "Tarno_lavori.h"
 #include "Tarno_mfa.h"
 #include "Tarno_sonda.h"
 #include "Tarno_tutte.h"
@@ -52,6 +56,32 @@ bool Tutte(Richiesta& R, const char* v) {
   return true;
 }
 
+bool Lavori(Richiesta& R, const char* v) {
+  char* fine = nullptr;
+  const long n = std::strtol(v, &fine, 10);
+  if (!std::isdigit((unsigned char)v[0]) || *fine || n < 1 || n > 1024) {
+    std::printf("--jobs takes a number of jobs from 1 to 1024, not \"%s\"\n", v);
+    return false;
+  }
+  R.LAVORI = (int)n;
+  return true;
+}
+
+bool Memoria(Richiesta& R, const char* v) {
+  char* fine = nullptr;
+  const unsigned long long n = std::strtoull(v, &fine, 10);
+  int spostamento = 20;  // a plain number counts megabytes
+  if (*fine == 'K' || *fine == 'k') spostamento = 10, fine++;
+  else if (*fine == 'M' || *fine == 'm') fine++;
+  else if (*fine == 'G' || *fine == 'g') spostamento = 30, fine++;
+  if (!std::isdigit((unsigned char)v[0]) || *fine || n == 0 || n > (1ULL << 40) >> (spostamento - 10)) {
+    std::printf("--max-memory takes a size such as 8G, 500M or 500 (megabytes), not \"%s\"\n", v);
+    return false;
+  }
+  R.MAX_MEMORIA = (uint64)n << spostamento;
+  return true;
+}
+
 const Opzione OPZIONI[] = {
     {"--mem", nullptr, "analyse in memory (default: on disk, a few king slices at a time)",
      Metti<&Richiesta::MEM, true>},
@@ -59,8 +89,17 @@ const Opzione OPZIONI[] = {
      Metti<&Richiesta::RECURSE, true>},
     {"--all", "N",
      "build every base of up to N men (3 to 5), each after those it needs;\n"
-     "count the bases built, already present and failed",
+     "count the bases built, already present and failed (with --verify:\n"
+     "check them all)",
      Tutte},
+    {"--jobs", "J",
+     "build or check up to J pairs at the same time (default: the\n"
+     "number of cores); a check alone runs on J threads",
+     Lavori},
+    {"--max-memory", "SIZE",
+     "memory the builds or checks running together may take,\n"
+     "such as 8G or 500M (default: 80% of the machine's memory)",
+     Memoria},
     {"--stats", nullptr, "report value counts of the named bases instead of building",
      Metti<&Richiesta::STATS, true>},
     {"--verify", nullptr, "check the named bases and their colour swaps move by move",
@@ -198,8 +237,8 @@ int argomenti_lavora(int n, char** A) {
     std::fflush(stdout);
     return 0;
   }
-  if (R.TUTTE && (R.STATS || R.VERIFICA || R.TRIPLE)) {
-    std::printf("--all builds total bases: it does not go with --stats, --verify or --TarnoTripleBase\n");
+  if (R.TUTTE && (R.STATS || R.TRIPLE)) {
+    std::printf("--all builds or checks total bases: it does not go with --stats or --TarnoTripleBase\n");
     return 1;
   }
   for (const char* nome : R.STRUT)
@@ -210,15 +249,25 @@ int argomenti_lavora(int n, char** A) {
   tarnogen_iniz();
   MEMORIA = R.MEM ? 1 : 0;
   carica_basi(R.LOAD, R.LOAD_DIR, R.TRIPLE_LOAD);
+  Limiti L;
+  L.lavori = R.LAVORI ? R.LAVORI : nuclei_disponibili();
+  L.memoria = R.MAX_MEMORIA ? R.MAX_MEMORIA : memoria_predefinita();
   int esito = 0;
-  if (R.TUTTE && !fare_tutte(R.TUTTE)) esito = 1;
-  for (const char* nome : R.STRUT) {
-    bool ok;
-    if (R.TRIPLE) ok = triple_disposto(nome, R.RECURSE);
-    else if (R.STATS) ok = stats(nome);
-    else if (R.VERIFICA) ok = tarno_verifica(nome);
-    else ok = TotalBasePrepare(nome, R.RECURSE);
-    if (!ok) esito = 1;
+  if (R.TRIPLE) {
+    for (const char* nome : R.STRUT)
+      if (!triple_disposto(nome, R.RECURSE)) esito = 1;
+  } else if (R.STATS) {
+    for (const char* nome : R.STRUT)
+      if (!stats(nome)) esito = 1;
+  } else if (R.VERIFICA) {
+    // With --all, every pair of the list first, the bare kings by their long name.
+    std::vector<std::string> tutte = R.TUTTE ? tutte_le_basi(R.TUTTE) : std::vector<std::string>();
+    std::vector<const char*> nomi;
+    for (std::string& t : tutte) nomi.push_back(t.empty() ? "KK" : t.c_str());
+    nomi.insert(nomi.end(), R.STRUT.begin(), R.STRUT.end());
+    if (!verifica_in_parallelo(nomi, L)) esito = 1;
+  } else if ((!R.STRUT.empty() || R.TUTTE) && !costruisci_in_parallelo(R.STRUT, R.TUTTE, R.RECURSE, L)) {
+    esito = 1;
   }
   std::fflush(stdout);
   return esito;

@@ -29,10 +29,6 @@ uint64 GetClock() {
   return (uint64)tv.tv_sec * 1000000ULL + (uint64)tv.tv_usec;
 }
 
-namespace {
-
-// A short name as messages show it: the bare kings, whose short name is empty,
-// by their long name.
 const char* Mostra(const char* corto) { return corto[0] ? corto : "KK"; }
 
 void Scambia(const char* I, char* O) {
@@ -43,6 +39,8 @@ void Scambia(const char* I, char* O) {
   }
   O[i] = 0;
 }
+
+namespace {
 
 // Looks a dependency up (the name, then its colour swap), building it when
 // allowed.
@@ -64,6 +62,8 @@ bool Dipendenza(const char* X, bool B) {
   return true;
 }
 
+}  // namespace
+
 void NomeCanonico(const char* A, char* N, int* simm) {
   char W[64] = {};
   std::snprintf(W, sizeof(W), "%s", A);
@@ -74,7 +74,30 @@ void NomeCanonico(const char* A, char* N, int* simm) {
   nome_canonico(N, simm);
 }
 
-}  // namespace
+std::vector<std::string> dipendenze(const char* N) {
+  std::vector<std::string> out;
+  char X[8] = {};
+  std::snprintf(X, sizeof(X), "%s", N);
+  const int n = (int)std::strlen(X);
+  for (int i = 0; i < n; i++) {
+    if (X[i] != 'P' && X[i] != 'p') continue;
+    const char* pezzi = X[i] == 'P' ? "QRBN" : "qrbn";
+    const char salvato = X[i];
+    for (int k = 0; k < 4; k++) {
+      X[i] = pezzi[k];
+      out.push_back(X);
+    }
+    X[i] = salvato;
+  }
+  for (int i = 0; i < n; i++) {
+    char Y[8];
+    std::memcpy(Y, X, sizeof(Y));
+    Y[i] = X[n - 1];
+    Y[n - 1] = 0;
+    out.push_back(Y);
+  }
+  return out;
+}
 
 void tarnogen_iniz() {
   TarnoDecompFatal = true;
@@ -107,25 +130,8 @@ bool TotalBasePrepare(const char* AttB, bool B) {
   char N[8];
   int simm;
   NomeCanonico(AttB, N, &simm);
-  const int n = (int)std::strlen(N);
-  for (int i = 0; i < n; i++) {
-    if (N[i] != 'P' && N[i] != 'p') continue;
-    const char* pezzi = N[i] == 'P' ? "QRBN" : "qrbn";
-    const char salvato = N[i];
-    for (int k = 0; k < 4; k++) {
-      N[i] = pezzi[k];
-      const bool ok = Dipendenza(N, B);
-      N[i] = salvato;
-      if (!ok) return false;
-    }
-  }
-  for (int i = 0; i < n; i++) {
-    char X[8];
-    std::memcpy(X, N, sizeof(X));
-    X[i] = N[n - 1];
-    X[n - 1] = 0;
-    if (!Dipendenza(X, B)) return false;
-  }
+  for (const std::string& X : dipendenze(N))
+    if (!Dipendenza(X.c_str(), B)) return false;
   return TTBfare(N, simm);
 }
 

@@ -1,4 +1,4 @@
-// Every base of a size, built in dependency order.
+// Every base of a size, in dependency order.
 #include "Tarno_tutte.h"
 
 #include <algorithm>
@@ -41,8 +41,6 @@ std::string Nome(const std::vector<int>& a) {
   return s;
 }
 
-bool Presente(const char* nome) { return TarnoTotal_scop(nome) != -1; }
-
 }  // namespace
 
 std::vector<std::string> tutte_le_basi(int uomini) {
@@ -62,24 +60,4 @@ std::vector<std::string> tutte_le_basi(int uomini) {
     for (const auto& a : scelte) nomi.push_back(Nome(a));
   }
   return nomi;
-}
-
-bool fare_tutte(int uomini) {
-  int tutte = 0, fatte = 0, presenti = 0, fallite = 0;
-  for (const std::string& nome : tutte_le_basi(uomini)) {
-    char N[8] = {}, S[8] = {};
-    std::snprintf(N, sizeof(N), "%s", nome.c_str());
-    NOME_INVERSO(N, S);
-    S[nome.size()] = 0;
-    const bool simmetrico = nome == S;
-    const int basi = simmetrico ? 1 : 2;
-    tutte += basi;
-    if (Presente(N) && Presente(S)) presenti += basi;
-    else if (TotalBasePrepare(N, false)) fatte += basi;
-    else fallite += basi;
-  }
-  std::printf("All bases of up to %d men: %d in all, %d built, %d already present, %d failed\n", uomini, tutte, fatte,
-              presenti, fallite);
-  std::fflush(stdout);
-  return fallite == 0;
 }

@@ -1,5 +1,5 @@
 // Every base of a size: the list of names in an order in which each base comes
-// after every base it depends on, and the build of the whole list.
+// after every base it depends on.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,8 +10,3 @@
 // capture leads to fewer men and a promotion to fewer pawns, so every
 // dependency stands before the bases that need it.
 std::vector<std::string> tutte_le_basi(int uomini);
-// Builds every pair of that list not yet registered (both bases of a pair
-// must be present to be skipped), in list order, and prints
-// "All bases of up to %d men: %d in all, %d built, %d already present, %d failed"
-// counting one-sided bases. True when none failed.
-bool fare_tutte(int uomini);

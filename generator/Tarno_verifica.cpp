@@ -1,7 +1,7 @@
 // Independent check of finished bases. Positions are rebuilt from their
-// placements on a plain 64-square board, every legal move is generated and
-// played on a copy of the board, and the stored value is compared with what the
-// successors' values demand:
+// placements, every legal move is generated with attack sets of the checker's
+// own and played on a copy of the position, and the stored value is compared
+// with what the successors' values demand:
 // - a win (1) needs a move into a position lost for the opponent;
 // - a draw (2) has no such move, but one into a draw (or no move, not in check);
 // - a loss 3 + n has every move into a win for the opponent; n is 0 when no move
@@ -12,311 +12,369 @@
 // A double step that the opponent answers by an en-passant capture into a loss
 // for the mover is refuted at once and does not count for n; one whose capture
 // reaches a draw for the mover draws at best.
+//
+// The first pass checks every position and records the win levels; the second
+// revisits only the positions the first found lost in shape, to check their
+// distance against the win levels of both bases. Each pass runs over king
+// slices on several threads; the values are read through one shared reader.
 #include "Tarno_verifica.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
+#include "Tarno_fili.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
+#include "Tarno_lettore.h"
 #include "TarnoTotalBase.h"
 
 namespace {
 
 const int DIR_N[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+// The first four go up the square numbers, the last four down; odd ones are diagonal.
 const int DIR_K[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
 inline int Casa(int f, int r) { return (f < 0 || f > 7 || r < 0 || r > 7) ? -1 : r * 8 + f; }
+inline uint64 Bit(int s) { return 1ULL << s; }
 
-// Men of colour off (0 White, 8 Black) attacking square s.
-int Attaccanti(const uint8* b, int s, int off) {
-  const int f = s & 7, r = s >> 3;
-  int n = 0;
-  const int pr = off ? r + 1 : r - 1;
-  for (int df : {-1, 1}) {
-    const int t = Casa(f + df, pr);
-    n += t >= 0 && b[t] == off + tbP;
+// Attack sets built from the step lists above, for the checker alone.
+struct Geometria {
+  uint64 CAVALLO[64] = {}, RE[64] = {};
+  uint64 PEDONE[2][64] = {};  // squares a pawn of White (0) or Black (1) on s attacks
+  uint64 RAGGIO[8][64] = {};  // squares from s in direction d, s left out
+  uint64 TRA[64][64] = {};    // squares strictly between two squares of a line
+  uint8 LINEA[64][64] = {};   // 1 same rank or file, 2 same diagonal, else 0
+  Geometria() {
+    for (int s = 0; s < 64; s++) {
+      const int f = s & 7, r = s >> 3;
+      for (auto& d : DIR_N)
+        if (Casa(f + d[0], r + d[1]) >= 0) CAVALLO[s] |= Bit(Casa(f + d[0], r + d[1]));
+      for (int k = 0; k < 8; k++) {
+        if (Casa(f + DIR_K[k][0], r + DIR_K[k][1]) >= 0) RE[s] |= Bit(Casa(f + DIR_K[k][0], r + DIR_K[k][1]));
+        uint64 tra = 0;
+        for (int g = f + DIR_K[k][0], h = r + DIR_K[k][1]; Casa(g, h) >= 0; g += DIR_K[k][0], h += DIR_K[k][1]) {
+          const int t = Casa(g, h);
+          RAGGIO[k][s] |= Bit(t);
+          LINEA[s][t] = (k & 1) ? 2 : 1;
+          TRA[s][t] = tra;
+          tra |= Bit(t);
+        }
+      }
+      for (int df : {-1, 1}) {
+        if (Casa(f + df, r + 1) >= 0) PEDONE[0][s] |= Bit(Casa(f + df, r + 1));
+        if (Casa(f + df, r - 1) >= 0) PEDONE[1][s] |= Bit(Casa(f + df, r - 1));
+      }
+    }
   }
-  for (auto& d : DIR_N) {
-    const int t = Casa(f + d[0], r + d[1]);
-    n += t >= 0 && b[t] == off + tbN;
-  }
-  for (auto& d : DIR_K) {
-    const int t = Casa(f + d[0], r + d[1]);
-    n += t >= 0 && b[t] == off + tbK;
-  }
-  for (int k = 0; k < 8; k++) {
-    const bool diag = DIR_K[k][0] && DIR_K[k][1];
-    for (int g = f + DIR_K[k][0], h = r + DIR_K[k][1]; Casa(g, h) >= 0; g += DIR_K[k][0], h += DIR_K[k][1]) {
-      const uint8 c = b[Casa(g, h)];
-      if (!c) continue;
-      n += c == off + tbQ || c == off + (diag ? tbB : tbR);
-      break;
+};
+
+const Geometria& G() {
+  static const Geometria g;
+  return g;
+}
+
+// A position with White to move: up to four men besides the kings (code 0 for
+// an empty slot, or a man taken off the board).
+struct Tavola {
+  uint8 cod[4], sq[4];
+  int wK, bK;
+  uint64 occ;
+};
+
+// Number of men of Black (Neri) or White attacking square k, stopping at `basta`.
+template <bool Neri> int Attaccanti(const Tavola& t, int k, int basta = 4) {
+  const Geometria& g = G();
+  int n = (int)(g.RE[Neri ? t.bK : t.wK] >> k & 1);
+  for (int i = 0; i < 4 && n < basta; i++) {
+    const uint8 c = t.cod[i];
+    if (!c || (c >= 8) != Neri) continue;
+    const int s = t.sq[i];
+    const bool libero = !(g.TRA[s][k] & t.occ);
+    switch (c & 7) {
+      case tbP: n += (int)(g.PEDONE[Neri][s] >> k & 1); break;
+      case tbN: n += (int)(g.CAVALLO[s] >> k & 1); break;
+      case tbB: n += g.LINEA[s][k] == 2 && libero; break;
+      case tbR: n += g.LINEA[s][k] == 1 && libero; break;
+      case tbQ: n += g.LINEA[s][k] && libero; break;
     }
   }
   return n;
 }
 
-// Value of the board in the registered bases (0 when none); ind and rf receive
-// the position number's parts.
-int Sonda(const uint8* b, int wK, int bK, int wtm, uint64* ind, int* rf, bool leggi) {
+// The position after a move from da to a (promo: the new man's code, or 0).
+Tavola Applica(const Tavola& t, int da, int a, uint8 promo) {
+  Tavola u = t;
+  for (int j = 0; j < 4; j++)
+    if (u.cod[j] && u.sq[j] == a) u.cod[j] = 0;
+  if (u.wK == da) u.wK = a;
+  else if (u.bK == da) u.bK = a;
+  else
+    for (int j = 0; j < 4; j++)
+      if (u.cod[j] && u.sq[j] == da) {
+        u.sq[j] = (uint8)a;
+        if (promo) u.cod[j] = promo;
+      }
+  u.occ = (u.occ & ~Bit(da)) | Bit(a);
+  return u;
+}
+
+// Base number and position number of t with the side to move given.
+bool Indice(const Tavola& t, int wtm, int* base, uint64* num) {
   type_PiSq Q = {};
   int n = 0;
-  for (int s = 0; s < 64; s++) {
-    const uint8 c = b[s];
-    if (!c || c == tbK || c == tbk) continue;
-    if (n == 4) return 0;
-    Q.pi[n] = c;
-    Q.sq[n] = (uint8)s;
-    if (c == tbP || c == tbp) Q.pedone = 1;
+  for (int i = 0; i < 4; i++) {
+    if (!t.cod[i]) continue;
+    Q.pi[n] = t.cod[i];
+    Q.sq[n] = t.sq[i];
+    if ((t.cod[i] & 7) == tbP) Q.pedone = 1;
     n++;
   }
-  Q.wK = (uint8)wK;
-  Q.bK = (uint8)bK;
+  Q.wK = (uint8)t.wK;
+  Q.bK = (uint8)t.bK;
   Q.wtm = (uint8)wtm;
-  int v = 0;
-  if (leggi) {
-    fare_PQ(&Q, &v, ind, nullptr, rf);
-  } else {
-    v = ott_indice(&Q, ind, nullptr, rf) ? 1 : 0;
-  }
-  return v;
+  uint64 ind;
+  int rf;
+  if (!tot_ind_ott(&Q, base, &ind, nullptr, &rf)) return false;
+  *num = (uint64)rf * TABLE_TOTAL_BASES[*base].PawnMult + ind;
+  return true;
 }
 
-struct Mossa {
-  int da, a;
-  uint8 promo;   // tablebase code of the new man, 0 for none
-  bool cattura;  // captures or promotes: play leaves the pair of bases
-};
-
-// Legal moves of White on board b (White to move, king on wK).
-void Mosse(const uint8* b, int wK, std::vector<Mossa>& out) {
-  out.clear();
-  auto prova = [&](int da, int a, uint8 promo) {
-    uint8 c[64];
-    std::memcpy(c, b, 64);
-    const bool preso = c[a] != 0;
-    c[a] = promo ? promo : c[da];
-    c[da] = 0;
-    if (Attaccanti(c, da == wK ? a : wK, 8)) return;
-    out.push_back({da, a, promo, preso || promo});
-  };
-  for (int s = 0; s < 64; s++) {
-    const uint8 p = b[s];
-    if (!p || p >= 8) continue;
-    const int f = s & 7, r = s >> 3;
-    auto verso = [&](int t) { return t >= 0 && (b[t] == 0 || (b[t] >= 8 && b[t] != tbk)); };
-    switch (p) {
-      case tbP: {
-        const int u = s + 8;
-        auto avanza = [&](int t) {
-          if (r == 6)
-            for (uint8 q : {tbQ, tbR, tbB, tbN}) prova(s, t, q);
-          else
-            prova(s, t, 0);
-        };
-        if (!b[u]) {
-          avanza(u);
-          if (r == 1 && !b[u + 8]) prova(s, u + 8, 0);
-        }
-        for (int df : {-1, 1}) {
-          const int t = Casa(f + df, r + 1);
-          if (t >= 0 && b[t] >= 8 && b[t] != tbk) avanza(t);
-        }
-        break;
-      }
-      case tbN:
-        for (auto& d : DIR_N)
-          if (verso(Casa(f + d[0], r + d[1]))) prova(s, Casa(f + d[0], r + d[1]), 0);
-        break;
-      case tbK:
-        for (auto& d : DIR_K)
-          if (verso(Casa(f + d[0], r + d[1]))) prova(s, Casa(f + d[0], r + d[1]), 0);
-        break;
-      default:
-        for (int k = 0; k < 8; k++) {
-          const bool diag = DIR_K[k][0] && DIR_K[k][1];
-          if ((p == tbB && !diag) || (p == tbR && diag)) continue;
-          for (int g = f + DIR_K[k][0], h = r + DIR_K[k][1]; Casa(g, h) >= 0; g += DIR_K[k][0], h += DIR_K[k][1]) {
-            const int t = Casa(g, h);
-            if (verso(t)) prova(s, t, 0);
-            if (b[t]) break;
-          }
-        }
-    }
-  }
-}
-
-// Worst value for White (to move after the capture) of Black's legal en-passant
-// replies to a White pawn that has just reached s by a double step; 0 if none.
-int RispostaEP(const uint8* b, int wK, int bK, int s) {
-  int peggiore = 0;
-  for (int df : {-1, 1}) {
-    const int c = Casa((s & 7) + df, s >> 3);
-    if (c < 0 || b[c] != tbp) continue;
-    uint8 d[64];
-    std::memcpy(d, b, 64);
-    d[c] = 0;
-    d[s] = 0;
-    d[s - 8] = tbp;
-    if (Attaccanti(d, bK, 0)) continue;
-    uint64 ind;
-    int rf;
-    const int v = Sonda(d, wK, bK, 1, &ind, &rf, true);
-    peggiore = std::max(peggiore, v ? v : 255);
-  }
-  return peggiore;
-}
+constexpr uint8 NESSUNO = 255;  // win level not known
+constexpr uint8 PERSA = 254;    // in the win levels: a loss to be measured in the second pass
 
 struct Lato {
   TarnoTotalBase* T = nullptr;
+  int b = -1;
   uint8 pi[4] = {};
-  std::vector<uint8> V;  // stored values
-  std::vector<uint8> W;  // win levels of won positions
+  std::vector<const uint8*> pagine;  // the stored values, one page per block
+  std::vector<uint8> W;              // win levels, and PERSA for losses
+  uint8 V(uint64 num) const { return pagine[num / BLOCCO_POSIZIONI][num % BLOCCO_POSIZIONI]; }
 };
 
-constexpr uint8 NESSUNO = 255;
+struct Errore {
+  int passo, lato;
+  uint64 num;
+  int v;
+  std::string atteso;
+  bool operator<(const Errore& o) const {
+    return passo != o.passo ? passo < o.passo : lato != o.lato ? lato < o.lato : num < o.num;
+  }
+};
 
-struct Verifica {
+constexpr size_t MOSTRATI = 10;
+
+// Mismatches found by one thread: their number and the first few by position.
+struct Registro {
   uint64 errori = 0;
-  int mostrati = 0;
-
-  void errore(const Lato& X, uint64 num, int v, const char* atteso) {
+  std::vector<Errore> primi;
+  void errore(int passo, int lato, uint64 num, int v, std::string atteso) {
     errori++;
-    if (mostrati++ < 10) {
-      std::printf("Mismatch %s #%llu: value %d, expected %s\n", X.T->string, (unsigned long long)num, v, atteso);
-      std::fflush(stdout);
+    primi.push_back({passo, lato, num, v, std::move(atteso)});
+    if (primi.size() > 4 * MOSTRATI) {
+      std::sort(primi.begin(), primi.end());
+      primi.resize(MOSTRATI);
     }
   }
+};
 
-  // Successor values of a position: for each legal move, the value for the
-  // opponent and the win level it carries.
-  struct Figlio {
-    int valore;   // for the opponent: 1 win, 2 draw, >= 3 loss, 0 missing
-    int livello;  // for a quiet move into a win of the opponent: its win level
-    bool quieta;  // stays in the pair and is not refuted by en passant
-  };
+// What the successors of one position say.
+struct Figli {
+  bool vince = false, patta = false, manca = false;
+  int mosse = 0;
+  int livello = NESSUNO;  // smallest win level over the winning moves
+  int massimo = -1;       // largest win level of the opponent over quiet moves
+};
 
-  void Figli(const uint8* b, int wK, int bK, const Lato& Y, std::vector<Mossa>& mosse, std::vector<Figlio>& out) {
-    Mosse(b, wK, mosse);
-    out.clear();
-    for (const Mossa& m : mosse) {
-      uint8 c[64];
-      std::memcpy(c, b, 64);
-      c[m.a] = m.promo ? m.promo : c[m.da];
-      c[m.da] = 0;
-      const int k = m.da == wK ? m.a : wK;
-      uint64 ind;
-      int rf;
-      Figlio F{0, 0, false};
-      if (m.cattura) {
-        F.valore = Sonda(c, k, bK, 0, &ind, &rf, true);
+struct Verifica {
+  LettoreValori& L;
+
+  // Value for the side to move in t of a position outside the pair; 0 if none.
+  int Fuori(const Tavola& t, int wtm) {
+    int base;
+    uint64 num;
+    return Indice(t, wtm, &base, &num) ? L.valore(base, num) : 0;
+  }
+
+  // Worst value for White (to move after the capture) of Black's legal
+  // en-passant replies to the pawn that has just reached a by a double step; 0
+  // if none, 255 for a reply without a value.
+  int RispostaEP(const Tavola& t, int a) {
+    int peggiore = 0;
+    for (int df : {-1, 1}) {
+      const int c = Casa((a & 7) + df, a >> 3);
+      if (c < 0) continue;
+      int j = 0;
+      while (j < 4 && !(t.cod[j] == tbp && t.sq[j] == c)) j++;
+      if (j == 4) continue;
+      const Tavola u = Applica(t, c, a - 8, 0);
+      Tavola w = u;
+      w.occ &= ~Bit(a);
+      for (int i = 0; i < 4; i++)
+        if (w.cod[i] == tbP && w.sq[i] == a) w.cod[i] = 0;
+      if (Attaccanti<false>(w, w.bK, 1)) continue;
+      const int v = Fuori(w, 1);
+      peggiore = std::max(peggiore, v ? v : 255);
+    }
+    return peggiore;
+  }
+
+  // Every legal move of White in t. The first pass reads every successor; the
+  // second only the quiet ones, for their win levels.
+  template <bool Primo> Figli Esamina(const Tavola& t, const Lato& Y) {
+    const Geometria& g = G();
+    Figli F;
+    uint64 bianchi = Bit(t.wK);
+    for (int i = 0; i < 4; i++)
+      if (t.cod[i] && t.cod[i] < 8) bianchi |= Bit(t.sq[i]);
+    const uint64 ammesse = ~bianchi & ~Bit(t.bK);
+    auto prova = [&](int da, int a, uint8 promo) {
+      const Tavola u = Applica(t, da, a, promo);
+      if (Attaccanti<true>(u, u.wK, 1)) return;
+      F.mosse++;
+      int valore = 0, livello = 0;
+      bool quieta = false;
+      if (promo || (t.occ >> a & 1)) {
+        if (!Primo) return;
+        valore = Fuori(u, 0);
       } else {
-        if (!Sonda(c, k, bK, 0, &ind, &rf, false)) {
-          out.push_back(F);
-          continue;
-        }
-        const uint64 num = (uint64)rf * Y.T->PawnMult + ind;
-        F.valore = Y.V[num];
-        F.livello = Y.W.empty() ? 0 : Y.W[num];
-        F.quieta = true;
-        if (b[m.da] == tbP && m.a - m.da == 16) {
-          const int e = RispostaEP(c, k, bK, m.a);
-          if (e >= 3) {
-            F.valore = 1;
-            F.quieta = false;
-          } else if (e == 2 && F.valore >= 3) {
-            F.valore = 2;
+        int base;
+        uint64 num;
+        if (Indice(u, 0, &base, &num) && base == Y.b) {
+          valore = Y.V(num);
+          // Win levels are complete only after the first pass.
+          livello = Primo ? 0 : Y.W[num];
+          quieta = true;
+          if (a - da == 16 && da != t.wK) {
+            bool pedone = false;
+            for (int i = 0; i < 4; i++) pedone |= t.cod[i] == tbP && t.sq[i] == da;
+            const int e = pedone ? RispostaEP(u, a) : 0;
+            if (e >= 3) {
+              valore = 1;
+              quieta = false;
+            } else if (e == 2 && valore >= 3) {
+              valore = 2;
+            }
           }
         }
       }
-      out.push_back(F);
+      if (valore == 0) F.manca = true;
+      if (valore >= 3) {
+        F.vince = true;
+        F.livello = std::min(F.livello, quieta ? valore - 3 : 0);
+      }
+      if (valore == 2) F.patta = true;
+      if (valore == 1 && quieta) F.massimo = std::max(F.massimo, livello == NESSUNO ? 1000 : livello);
+    };
+    auto verso = [&](int da, uint64 bersagli) {
+      for (bersagli &= ammesse; bersagli; BitClear(bersagli)) prova(da, BSF(bersagli), 0);
+    };
+    verso(t.wK, g.RE[t.wK]);
+    for (int i = 0; i < 4; i++) {
+      const uint8 c = t.cod[i];
+      if (!c || c >= 8) continue;
+      const int s = t.sq[i];
+      switch (c) {
+        case tbP: {
+          auto avanza = [&](int a) {
+            if (s >> 3 == 6)
+              for (uint8 q : {tbQ, tbR, tbB, tbN}) prova(s, a, q);
+            else
+              prova(s, a, 0);
+          };
+          if (!(t.occ >> (s + 8) & 1)) {
+            avanza(s + 8);
+            if (s >> 3 == 1 && !(t.occ >> (s + 16) & 1)) prova(s, s + 16, 0);
+          }
+          for (uint64 b = g.PEDONE[0][s] & t.occ & ammesse & ~bianchi; b; BitClear(b)) avanza(BSF(b));
+          break;
+        }
+        case tbN: verso(s, g.CAVALLO[s]); break;
+        default:
+          for (int k = 0; k < 8; k++) {
+            if ((c == tbB && !(k & 1)) || (c == tbR && (k & 1))) continue;
+            uint64 r = g.RAGGIO[k][s];
+            const uint64 ostacoli = r & t.occ;
+            if (ostacoli) r ^= g.RAGGIO[k][k < 4 ? BSF(ostacoli) : BSR(ostacoli)];
+            verso(s, r);
+          }
+      }
     }
+    return F;
   }
 
-  // Pass 1 (wins, draws, impossible positions, win levels) or pass 2 (loss
-  // distances) over every placement of base X, whose quiet successors lie in Y.
-  void Passo(Lato& X, const Lato& Y, int passo) {
+  // One king slice of base X (lato: 0 or 1), whose quiet successors lie in Y.
+  template <bool Primo> void Fetta(Lato& X, const Lato& Y, int lato, uint64 rf, Registro& R, std::vector<uint8>& visto) {
     TarnoTotalBase* T = X.T;
     const bool pedone = T->PEDONE;
-    const uint64 fette = pedone ? RE_PEDONE_NUM : RE_NORMALE_NUM;
-    std::vector<uint8> visto(passo == 1 ? T->pro : 0, 0);
-    std::vector<Mossa> mosse;
-    std::vector<Figlio> figli;
-    for (uint64 rf = 0; rf < fette; rf++) {
-      const uint16 kk = pedone ? inverso_pedone_re[rf] : inverso_normale_re[rf];
-      const int K1 = kk >> 6, K2 = kk & 63;
-      uint8 sq[4] = {};
-      enumera_posizioni(X.pi, sq, 0, [&]() {
-        type_PiSq Q;
-        for (int i = 0; i < 4; i++) Q.pi[i] = X.pi[i], Q.sq[i] = sq[i];
-        Q.wK = (uint8)K1;
-        Q.bK = (uint8)K2;
-        Q.wtm = 1;
-        Q.pedone = pedone;
-        uint64 ind;
-        int r;
-        if (!ott_indice(&Q, &ind, nullptr, &r)) return;
-        const uint64 num = rf * T->PawnMult + ind;
-        const int v = X.V[num];
-        if (passo == 2 && v < 3) return;
-        if (passo == 1) visto[num] = 1;
-        uint8 b[64] = {};
-        bool possibile = true;
-        b[K1] = tbK;
-        b[K2] = tbk;
-        for (int i = 0; i < 4; i++) {
-          if (!X.pi[i]) continue;
-          if (b[sq[i]]) possibile = false;
-          b[sq[i]] = X.pi[i];
-        }
-        possibile = possibile && !Attaccanti(b, K2, 0) && Attaccanti(b, K1, 8) < 3;
+    const uint16 kk = pedone ? inverso_pedone_re[rf] : inverso_normale_re[rf];
+    const int K1 = kk >> 6, K2 = kk & 63;
+    if (Primo) visto.assign(T->PawnMult, 0);
+    const int passo = Primo ? 1 : 2;
+    uint8 sq[4] = {};
+    enumera_posizioni(X.pi, sq, 0, [&]() {
+      type_PiSq Q;
+      for (int i = 0; i < 4; i++) Q.pi[i] = X.pi[i], Q.sq[i] = sq[i];
+      Q.wK = (uint8)K1;
+      Q.bK = (uint8)K2;
+      Q.wtm = 1;
+      Q.pedone = pedone;
+      uint64 ind;
+      int r;
+      if (!ott_indice(&Q, &ind, nullptr, &r)) return;
+      const uint64 num = rf * T->PawnMult + ind;
+      if (!Primo && X.W[num] != PERSA) return;
+      const int v = X.V(num);
+      if (Primo) visto[ind] = 1;
+      Tavola t;
+      t.wK = K1;
+      t.bK = K2;
+      t.occ = Bit(K1) | Bit(K2);
+      int uomini = 2;
+      for (int i = 0; i < 4; i++) {
+        t.cod[i] = X.pi[i];
+        t.sq[i] = sq[i];
+        if (X.pi[i]) t.occ |= Bit(sq[i]), uomini++;
+      }
+      if (Primo) {
+        const bool possibile = POPCNT(t.occ) == uomini && !Attaccanti<false>(t, K2, 1) && Attaccanti<true>(t, K1) < 3;
         if (!possibile) {
-          if (passo == 1 && v != 0) errore(X, num, v, "0 (no position)");
+          if (v != 0) R.errore(passo, lato, num, v, "0 (no position)");
           return;
         }
-        Figli(b, K1, K2, Y, mosse, figli);
-        bool vince = false, patta = false, manca = false;
-        int livello = NESSUNO, massimo = -1;
-        for (const Figlio& F : figli) {
-          if (F.valore == 0) manca = true;
-          if (F.valore >= 3) {
-            vince = true;
-            livello = std::min(livello, F.quieta ? F.valore - 3 : 0);
-          }
-          if (F.valore == 2) patta = true;
-          if (F.valore == 1 && F.quieta) massimo = std::max(massimo, F.livello == NESSUNO ? 1000 : (int)F.livello);
+      }
+      const Figli F = Esamina<Primo>(t, Y);
+      if (!Primo) {
+        const int n = F.massimo < 0 ? 0 : F.massimo + 1;
+        if (v != 3 + n) R.errore(passo, lato, num, v, std::to_string(3 + n) + " (loss)");
+        return;
+      }
+      if (F.manca) {
+        R.errore(passo, lato, num, v, "a value for every successor");
+        return;
+      }
+      bool patta = F.patta;
+      if (F.mosse == 0) patta = !Attaccanti<true>(t, K1, 1);
+      if (F.vince) {
+        if (v != 1) R.errore(passo, lato, num, v, "1 (win)");
+        X.W[num] = (uint8)F.livello;
+      } else if (patta) {
+        if (v != 2) R.errore(passo, lato, num, v, "2 (draw)");
+      } else if (v < 3) {
+        R.errore(passo, lato, num, v, "a loss");
+      } else {
+        X.W[num] = PERSA;
+      }
+    });
+    if (Primo)
+      for (uint64 i = 0; i < T->PawnMult; i++)
+        if (!visto[i] && X.V(rf * T->PawnMult + i)) {
+          const uint64 num = rf * T->PawnMult + i;
+          R.errore(passo, lato, num, X.V(num), "0 (no placement)");
         }
-        if (manca) {
-          errore(X, num, v, "a value for every successor");
-          return;
-        }
-        const bool scacco = Attaccanti(b, K1, 8) > 0;
-        if (figli.empty()) patta = !scacco;
-        if (passo == 1) {
-          if (vince) {
-            if (v != 1) errore(X, num, v, "1 (win)");
-            X.W[num] = (uint8)livello;
-          } else if (patta) {
-            if (v != 2) errore(X, num, v, "2 (draw)");
-          } else if (v < 3) {
-            errore(X, num, v, "a loss");
-          }
-          return;
-        }
-        if (vince || patta) return;  // counted in pass 1
-        const int n = massimo < 0 ? 0 : massimo + 1;
-        if (v != 3 + n) {
-          char atteso[32];
-          std::snprintf(atteso, sizeof(atteso), "%d (loss)", 3 + n);
-          errore(X, num, v, atteso);
-        }
-      });
-    }
-    if (passo == 1)
-      for (uint64 n = 0; n < T->pro; n++)
-        if (!visto[n] && X.V[n]) errore(X, n, X.V[n], "0 (no placement)");
   }
 };
 
@@ -334,16 +392,14 @@ bool Carica(const char* nome, Lato& L, const char* come, bool scambio) {
     return false;
   }
   L.T = &TABLE_TOTAL_BASES[b];
+  L.b = b;
   for (int i = 0; i < 4 && nome[i]; i++) L.pi[i] = lettera_codice(nome[i]);
-  L.V.resize(L.T->pro);
-  for (uint64 n = 0; n < L.T->pro; n++) L.V[n] = (uint8)tot_valu(L.T, n);
-  L.W.assign(L.T->pro, NESSUNO);
   return true;
 }
 
 }  // namespace
 
-EsitoVerifica tarno_verifica_conta(const char* nome) {
+EsitoVerifica tarno_verifica_conta(const char* nome, int fili) {
   char W[64] = {};
   std::snprintf(W, sizeof(W), "%s", nome);
   if (W[0] == 'K' || W[0] == 'k') un_windows(W);
@@ -355,20 +411,48 @@ EsitoVerifica tarno_verifica_conta(const char* nome) {
   N2[n] = 0;
   Lato A, B;
   if (!Carica(N1, A, nome, false) || (!simm && !Carica(N2, B, nome, true))) return {0, 1};
-  Lato& Y = simm ? A : B;
-  Verifica V;
-  V.Passo(A, Y, 1);
-  if (!simm) V.Passo(B, A, 1);
-  V.Passo(A, Y, 2);
-  if (!simm) V.Passo(B, A, 2);
+  G();
+  LettoreValori L;
+  Lato* lati[2] = {&A, simm ? &A : &B};
+  const int quanti = simm ? 1 : 2;
+  for (int l = 0; l < quanti; l++) {
+    lati[l]->pagine = L.carica_tutto(lati[l]->b, fili);
+    if (lati[l]->pagine.empty()) return {0, 1};
+    lati[l]->W.assign(lati[l]->T->pro, NESSUNO);
+  }
+  // Work items: the king slices of the first base, then those of the second.
+  const uint64 fette = A.T->PEDONE ? RE_PEDONE_NUM : RE_NORMALE_NUM;
+  std::vector<Registro> registri(std::max(fili, 1));
+  std::vector<std::vector<uint8>> visti(registri.size());
+  Verifica V{L};
+  for (int passo = 1; passo <= 2; passo++)
+    in_parallelo(fili, fette * quanti, [&](uint64 i, int filo) {
+      const int l = (int)(i / fette);
+      Lato& X = *lati[l];
+      const Lato& Y = *lati[1 - l];
+      if (passo == 1) V.Fetta<true>(X, Y, l, i % fette, registri[filo], visti[filo]);
+      else V.Fetta<false>(X, Y, l, i % fette, registri[filo], visti[filo]);
+    });
+  uint64 errori = 0;
+  std::vector<Errore> primi;
+  for (Registro& R : registri) {
+    errori += R.errori;
+    primi.insert(primi.end(), R.primi.begin(), R.primi.end());
+  }
+  std::sort(primi.begin(), primi.end());
+  for (size_t k = 0; k < primi.size() && k < MOSTRATI; k++) {
+    const Errore& e = primi[k];
+    std::printf("Mismatch %s #%llu: value %d, expected %s\n", lati[e.lato]->T->string, (unsigned long long)e.num, e.v,
+                e.atteso.c_str());
+  }
   const uint64 posizioni = A.T->pro + (simm ? 0 : B.T->pro);
   std::printf("Verify %s: %llu positions, %llu mismatches\n", A.T->string, (unsigned long long)posizioni,
-              (unsigned long long)V.errori);
+              (unsigned long long)errori);
   std::fflush(stdout);
-  return {posizioni, V.errori};
+  return {posizioni, errori};
 }
 
-bool tarno_verifica(const char* nome) {
-  const EsitoVerifica e = tarno_verifica_conta(nome);
+bool tarno_verifica(const char* nome, int fili) {
+  const EsitoVerifica e = tarno_verifica_conta(nome, fili);
   return e.posizioni > 0 && e.errori == 0;
 }

@@ -115,6 +115,9 @@ sint32 STAT(const char* filename);
 bool TarnoTotal_supp(TarnoTotalBase* T, const uint32* ind, uint32 N, const char* percorso);
 // Byte offset of block k in the data file, wraps included.
 uint64 TarnoTotal_offset(const TarnoTotalBase* T, uint64 k);
+// Where block k of T lies in its data file (offset and compressed length) and
+// how many values it holds; false when T has no such block.
+bool TarnoTotal_blocco(const TarnoTotalBase* T, uint64 k, uint64* offset, uint32* lun, uint32* valori);
 // Takes the base of record T out of use and releases its index.
 void TarnoTotal_ritira(TarnoTotalBase* T);
 // Writes an index file for the block offsets (modulo 2^32) indici[0..N).

@@ -69,22 +69,21 @@ bool BloccoDanneggiato(const TarnoTotalBase* T, uint64 B) {
 // Reads block B of T and decompresses it into page. A block that cannot be
 // read takes the base out of use; a damaged one only fails this look-up.
 bool RiempiPagina(TarnoTotalBase* T, uint64 B, uint8* page) {
-  uint32 lun = T->indici[B + 1] - T->indici[B];
-  uint64 attesi = T->pro - B * BLOCCO_POSIZIONI;
-  if (attesi > BLOCCO_POSIZIONI) attesi = BLOCCO_POSIZIONI;
-  if (lun == 0 || lun > BLOCCO_POSIZIONI) return BloccoDanneggiato(T, B);
+  uint64 offset;
+  uint32 lun, attesi;
+  if (!TarnoTotal_blocco(T, B, &offset, &lun, &attesi) || lun == 0 || lun > BLOCCO_POSIZIONI)
+    return BloccoDanneggiato(T, B);
   if (!T->Fdata && !ApriDati(T)) {
     TarnoTotal_ritira(T);
     return false;
   }
-  uint64 offset = TarnoTotal_offset(T, B);
   if (fseeko(T->Fdata, (off_t)offset, SEEK_SET) != 0 || std::fread(BLOCCO, 1, lun, T->Fdata) != lun) {
     TarnoMessage("TarnoTotalBase %s: cannot read block %llu, base withdrawn\n", T->string, (unsigned long long)B);
     TarnoTotal_ritira(T);
     return false;
   }
   int n = blocco_decompressa(page, BLOCCO, (int)lun, T->TYPE);
-  if (n < 0 || (uint64)n != attesi) return BloccoDanneggiato(T, B);
+  if (n < 0 || (uint32)n != attesi) return BloccoDanneggiato(T, B);
   blocchi_letti++;
   return true;
 }

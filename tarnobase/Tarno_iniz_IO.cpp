@@ -192,6 +192,15 @@ uint64 TarnoTotal_offset(const TarnoTotalBase* T, uint64 k) {
   return T->indici[k] + (giri << 32);
 }
 
+bool TarnoTotal_blocco(const TarnoTotalBase* T, uint64 k, uint64* offset, uint32* lun, uint32* valori) {
+  if (!T->indici || k * BLOCCO_POSIZIONI >= T->pro || k + 1 >= T->num_indici) return false;
+  *offset = TarnoTotal_offset(T, k);
+  *lun = T->indici[k + 1] - T->indici[k];
+  const uint64 resto = T->pro - k * BLOCCO_POSIZIONI;
+  *valori = (uint32)(resto < BLOCCO_POSIZIONI ? resto : BLOCCO_POSIZIONI);
+  return true;
+}
+
 bool TarnoTotal_add(TarnoTotalBase* tb, const char* NOME) {
   char A[64] = {};
   std::strncpy(A, NOME, 63);

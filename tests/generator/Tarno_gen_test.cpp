@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Tarno_build.h"
 #include "Tarno_gen.h"
@@ -121,13 +124,54 @@ TEST_F(Generatore, LateLossesThroughTheSuppFile) {
     const bool ok = TotalBasePrepare("Q", true);
     ITERAZIONE_SUPP = 115;
     MEMORIA = 1;
-    const EsitoVerifica e = tarno_verifica_conta("Q");
+    const EsitoVerifica e = tarno_verifica_conta("Q", 2);
     ASSERT_EQ(chdir(prima), 0);
     ASSERT_TRUE(ok);
     EXPECT_EQ(e.errori, 0u);
     EXPECT_GT(e.posizioni, 0u);
     EXPECT_TRUE(Contenuti(supp.path() + "/TarnoTotalBase/3") == Contenuti(normale.path() + "/TarnoTotalBase/3"))
         << "memoria " << (int)memoria;
+  }
+}
+
+// One stored value changed, of each kind, and --verify names that position:
+// wrong distances, wins, draws and losses swapped, an impossible position given
+// a value and a real one taken away, in bases with and without pawns.
+TEST_F(Generatore, VerifyNamesAChangedValue) {
+  Cartella pulita;
+  ASSERT_EQ(Tarnogen(pulita.path(), {"--mem", "--recurse", "Q", "P"}).status, 0);
+  struct Caso {
+    const char* nome;  // what --verify is given
+    const char* base;  // the base changed
+    int da, a;         // a position with value da (the middle one) gets value a
+  };
+  const Caso casi[] = {{"Q", "KKQ", 7, 8}, {"Q", "KKQ", 7, 6}, {"Q", "KKQ", 5, 2}, {"Q", "KKQ", 2, 3},
+                       {"Q", "KKQ", 3, 4}, {"Q", "KKQ", 0, 2}, {"Q", "KQK", 1, 2}, {"Q", "KQK", 1, 0},
+                       {"P", "KPK", 1, 2}, {"P", "KPK", 2, 1}, {"P", "KKP", 4, 5}, {"P", "KKP", 2, 3}};
+  char prima[4096];
+  ASSERT_TRUE(getcwd(prima, sizeof(prima)));
+  for (const Caso& c : casi) {
+    Cartella d;
+    std::filesystem::copy(pulita.path() + "/TarnoTotalBase", d.path() + "/TarnoTotalBase",
+                          std::filesystem::copy_options::recursive);
+    ASSERT_EQ(chdir(d.path().c_str()), 0);
+    TarnoTotal_svuota();
+    ASSERT_TRUE(TarnoTotal_registro(c.base)) << c.base;
+    TarnoTotalBase* T = &TABLE_TOTAL_BASES[NUM_TOTAL_BASES - 1];
+    std::vector<uint8> V(T->pro);
+    std::vector<uint64> con;
+    for (uint64 n = 0; n < T->pro; n++)
+      if ((V[n] = (uint8)tot_valu(T, n)) == c.da) con.push_back(n);
+    ASSERT_FALSE(con.empty()) << c.base << " " << c.da;
+    const uint64 n = con[con.size() / 2];
+    V[n] = (uint8)c.a;
+    ASSERT_TRUE(scrivi_base(T, V.data()) && pubblica_base(T));
+    TarnoTotal_svuota();
+    ASSERT_EQ(chdir(prima), 0);
+    ProcessResult r = Tarnogen(d.path(), {"--verify", c.nome});
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string riga = "Mismatch " + std::string(c.base) + " #" + std::to_string(n) + ": value " + std::to_string(c.a);
+    EXPECT_NE(r.out.find(riga), std::string::npos) << riga << "\n" << r.out;
   }
 }
 

@@ -58,9 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--mem", "--all", "2"}, "--all takes a number of men from 3 to 5, not \"2\""},
                       Rifiuto{{"--mem", "--all", "6"}, "--all takes a number of men from 3 to 5"},
                       Rifiuto{{"--mem", "--all", "3x"}, "--all takes a number of men from 3 to 5"},
+                      Rifiuto{{"--mem", "--jobs"}, "--jobs needs a value: --jobs J"},
+                      Rifiuto{{"--mem", "--jobs", "0", "Q"}, "--jobs takes a number of jobs from 1 to 1024, not \"0\""},
+                      Rifiuto{{"--verify", "--jobs", "-2", "Q"}, "--jobs takes a number of jobs"},
+                      Rifiuto{{"--mem", "--jobs", "4x", "Q"}, "--jobs takes a number of jobs"},
+                      Rifiuto{{"--mem", "--max-memory", "lots", "Q"}, "--max-memory takes a size such as 8G"},
+                      Rifiuto{{"--mem", "--max-memory", "0", "Q"}, "--max-memory takes a size such as 8G"},
+                      Rifiuto{{"--mem", "--max-memory", "8T", "Q"}, "--max-memory takes a size such as 8G"},
+                      Rifiuto{{"--mem", "--max-memory", "99999999999G", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--all", "--mem"}, "--all takes a number of men from 3 to 5, not \"--mem\""},
-                      Rifiuto{{"--mem", "--all", "3", "--verify"}, "--all builds total bases: it does not go with"},
-                      Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds total bases: it does not go with"}),
+                      Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds or checks total bases: it does not go with"}),
     [](const auto& i) {
       std::string s = std::to_string(i.index);
       for (const std::string& a : i.param.args)
@@ -83,13 +90,14 @@ TEST(TarnogenHelp, ListsEveryOptionAndOnlyOptionsThatParse) {
     elencate.push_back(parola);
     std::vector<std::string> args = {parola};
     // A value is shown in upper case after the option word.
-    if (in >> valore && valore == "N") args.push_back("3");
+    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"SIZE", "1G"}};
+    if (in >> valore && esempi.count(valore)) args.push_back(esempi.at(valore));
     args.push_back("--help");
     ProcessResult r = Tarnogen(c.path(), args);
     EXPECT_EQ(r.status, 0) << l << "\n" << r.out;
     EXPECT_EQ(r.out, h.out) << l;
   }
-  for (const char* o : {"--mem", "--recurse", "--all", "--stats", "--verify", "--noload", "--noload3", "--noload4",
+  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--max-memory", "--stats", "--verify", "--noload", "--noload3", "--noload4",
                         "--noload5", "--noload6", "--noload-triple", "--TarnoTripleBase", "--help", "--version"})
     EXPECT_NE(std::find(elencate.begin(), elencate.end(), o), elencate.end()) << o;
   EXPECT_FALSE(c.exists("TarnoTotalBase"));
@@ -172,7 +180,7 @@ TEST(TarnogenAll, FailuresAreCountedAndTheRestIsBuilt) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(HaRiga(r.out, std::string(RIEPILOGO) + "7 built, 0 already present, 4 failed")) << r.out;
   EXPECT_NE(r.out.find("Cannot write"), std::string::npos) << r.out;
-  EXPECT_TRUE(HaRiga(r.out, "Needed dependency Q unavailable")) << r.out;
+  EXPECT_TRUE(HaRiga(r.out, "Not started P: its dependency Q failed")) << r.out;
   EXPECT_FALSE(c.exists("TarnoTotalBase/3/iCOMP.KQK"));
   EXPECT_FALSE(c.exists("TarnoTotalBase/3/COMP.KPK"));
   EXPECT_TRUE(c.exists("TarnoTotalBase/3/iCOMP.KNK"));

@@ -1,0 +1,390 @@
+#include "Tarno_lavori.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "TarnoTotalBase.h"
+#include "Tarno_build.h"
+#include "Tarno_gen.h"
+#include "Tarno_tutte.h"
+#include "Tarno_verifica.h"
+
+namespace {
+
+enum Stato { ATTESA, IN_CORSO, FATTO, FALLITO };
+
+struct Lavoro {
+  std::string nome;        // canonical short name (for a check: the name as given)
+  std::string mostra;      // long name of the first base of the pair
+  std::vector<int> prima;  // jobs that must be finished first
+  int basi = 2;            // 1 for a base that is its own colour swap
+  uint64 posizioni = 0;    // of both bases
+  uint64 memoria = 0;      // estimated peak bytes
+  uint64 catena = 0;       // positions on the longest chain of jobs waiting for this one
+  bool conta = false;      // one of the pairs of --all
+  Stato stato = ATTESA;
+  pid_t pid = -1;
+  FILE* uscita = nullptr;  // what the child prints
+  uint64 t0 = 0;
+};
+
+// Positions of both bases of the pair of canonical short name N, and whether it
+// is one base.
+uint64 Posizioni(const char* N, int* basi) {
+  char S[8] = {};
+  const int n = NOME_INVERSO(N, S);
+  S[n] = 0;
+  TarnoTotalBase T{};
+  TarnoTotal_forma(&T, N);
+  uint64 p = T.pro;
+  *basi = std::strcmp(N, S) ? 2 : 1;
+  if (*basi == 2) {
+    TarnoTotal_forma(&T, S);
+    p += T.pro;
+  }
+  return p;
+}
+
+Lavoro Nuovo(const char* N) {
+  Lavoro J;
+  J.nome = N;
+  char lungo[16];
+  nome_lungo(N, lungo);
+  J.mostra = lungo;
+  J.posizioni = Posizioni(N, &J.basi);
+  return J;
+}
+
+double Secondi(uint64 da) { return (double)(GetClock() - da) / 1e6; }
+
+// Runs the jobs, at most L.lavori at a time within L.memoria, a job only when
+// every job before it has finished well. In a child, fa(i) does job i and
+// returns its exit status; in this process, dopo(i) is called when job i has
+// ended well and may still turn it into a failure by returning false.
+template <class Fa, class Dopo>
+void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa, Dopo dopo) {
+  const uint64 inizio = GetClock();
+  // Longest chains first: a job delays everything waiting for it.
+  std::vector<std::vector<int>> dopo_di(L.size());
+  for (size_t i = 0; i < L.size(); i++)
+    for (int d : L[i].prima) dopo_di[d].push_back((int)i);
+  for (size_t i = L.size(); i-- > 0;) {
+    uint64 m = 0;
+    for (int s : dopo_di[i]) m = std::max(m, L[s].catena);
+    L[i].catena = L[i].posizioni + m;
+  }
+  uint64 tutte = 0, finite_pos = 0;
+  for (const Lavoro& J : L) tutte += J.posizioni;
+  size_t finiti = 0, riusciti = 0;
+  int in_corso = 0;
+  uint64 occupata = 0;
+
+  // A single job runs in this process, as a build of one pair always has: its
+  // lines come as they are written and a signal to this process reaches it.
+  if (L.size() == 1 && L[0].memoria <= lim.memoria) {
+    std::fflush(stdout);
+    bool ok = fa(0, lim.lavori) == 0;
+    std::fflush(stdout);
+    if (ok) ok = dopo(0);
+    L[0].stato = ok ? FATTO : FALLITO;
+    return;
+  }
+
+  double cpu_tutti = 0;  // seconds of processor time of the jobs ended
+  auto riga = [&](const Lavoro& J, const char* come, double cpu) {
+    const double t = Secondi(inizio);
+    char resto[64] = "remaining unknown";
+    if (finite_pos > 0 && t > 0)
+      std::snprintf(resto, sizeof(resto), "about %.0fs remaining",
+                    t * (double)(tutte - finite_pos) / (double)finite_pos);
+    std::fprintf(stderr, "%s %s in %.1fs (%.1fs CPU): %zu/%zu %s, %.1fs elapsed, %s\n", come, J.mostra.c_str(),
+                 Secondi(J.t0), cpu, riusciti, L.size(), fatti, t, resto);
+  };
+  auto chiudi = [&](Lavoro& J, bool ok) {
+    J.stato = ok ? FATTO : FALLITO;
+    finiti++;
+    riusciti += ok;
+    finite_pos += J.posizioni;
+  };
+
+  while (finiti < L.size()) {
+    // A job whose dependency failed is not started.
+    for (bool cambiato = true; cambiato;) {
+      cambiato = false;
+      for (Lavoro& J : L) {
+        if (J.stato != ATTESA) continue;
+        for (int d : J.prima)
+          if (L[d].stato == FALLITO) {
+            std::printf("Not started %s: its dependency %s failed\n", Mostra(J.nome.c_str()),
+                        Mostra(L[d].nome.c_str()));
+            chiudi(J, false);
+            cambiato = true;
+            break;
+          }
+      }
+    }
+    std::vector<int> pronti;
+    size_t in_attesa = 0;
+    for (size_t i = 0; i < L.size(); i++) {
+      if (L[i].stato != ATTESA) continue;
+      in_attesa++;
+      bool ok = true;
+      for (int d : L[i].prima) ok = ok && L[d].stato == FATTO;
+      if (ok) pronti.push_back((int)i);
+    }
+    std::stable_sort(pronti.begin(), pronti.end(), [&](int a, int b) { return L[a].catena > L[b].catena; });
+    for (int i : pronti) {
+      Lavoro& J = L[i];
+      if (in_corso >= lim.lavori) break;
+      if (J.memoria > lim.memoria) {
+        std::printf("Not started %s: it needs about %llu MB, more than the %llu MB allowed (--max-memory)\n",
+                    Mostra(J.nome.c_str()), (unsigned long long)(J.memoria >> 20),
+                    (unsigned long long)(lim.memoria >> 20));
+        chiudi(J, false);
+        in_attesa--;
+        continue;
+      }
+      if (occupata + J.memoria > lim.memoria) continue;  // later, with fewer jobs running
+      std::fflush(stdout);
+      std::fflush(stderr);
+      J.uscita = std::tmpfile();
+      if (!J.uscita) {
+        std::printf("Not started %s: no temporary file for its output\n", Mostra(J.nome.c_str()));
+        chiudi(J, false);
+        in_attesa--;
+        continue;
+      }
+      // The threads of a check share the jobs nobody else is using.
+      const int fili = std::max(1, (lim.lavori - in_corso) / (int)std::max<size_t>(in_attesa, 1));
+      J.t0 = GetClock();
+      const pid_t genitore = getpid();
+      const pid_t pid = fork();
+      if (pid == 0) {
+        // A job does not outlive the run that started it: killed with it, it
+        // leaves what a killed build leaves, nothing that a later run registers.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != genitore) _exit(1);
+        if (dup2(fileno(J.uscita), 1) < 0) _exit(1);
+        const int esito = fa(i, fili);
+        std::fflush(stdout);
+        _exit(esito);
+      }
+      if (pid < 0) {
+        std::printf("Not started %s: cannot start a process (%s)\n", Mostra(J.nome.c_str()), std::strerror(errno));
+        std::fclose(J.uscita);
+        J.uscita = nullptr;
+        chiudi(J, false);
+        in_attesa--;
+        continue;
+      }
+      J.pid = pid;
+      J.stato = IN_CORSO;
+      in_corso++;
+      in_attesa--;
+      occupata += J.memoria;
+      std::fprintf(stderr, "Started %s: %d running, %.1fs elapsed\n", J.mostra.c_str(), in_corso, Secondi(inizio));
+    }
+    if (in_corso == 0) continue;  // what is left waits for nothing that runs: failures above settle it
+    int st = 0;
+    struct rusage uso {};
+    const pid_t p = wait4(-1, &st, 0, &uso);
+    if (p < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (Lavoro& J : L) {
+      if (J.stato != IN_CORSO || J.pid != p) continue;
+      in_corso--;
+      occupata -= J.memoria;
+      std::fflush(stdout);
+      std::rewind(J.uscita);
+      char buf[1 << 16];
+      for (size_t n; (n = std::fread(buf, 1, sizeof(buf), J.uscita)) > 0;) std::fwrite(buf, 1, n, stdout);
+      std::fclose(J.uscita);
+      J.uscita = nullptr;
+      bool ok = WIFEXITED(st) && WEXITSTATUS(st) == 0;
+      if (WIFSIGNALED(st)) std::printf("%s ended by signal %d\n", Mostra(J.nome.c_str()), WTERMSIG(st));
+      if (ok) ok = dopo(&J - &L[0]);
+      std::fflush(stdout);
+      chiudi(J, ok);
+      const double cpu = (double)(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                         (double)(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+      cpu_tutti += cpu;
+      riga(J, ok ? "Finished" : "Failed", cpu);
+    }
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%zu/%zu %s in %.1fs, %.1fs CPU\n", riusciti, L.size(), fatti, Secondi(inizio), cpu_tutti);
+}
+
+bool Presente(const char* nome) { return TarnoTotal_scop(nome) != -1; }
+
+// The same word for both bases of a pair: the first in the alphabet of the
+// canonical names of a base and of its colour swap.
+std::string Coppia(const char* nome) {
+  char N[8], S[8] = {};
+  int simm;
+  NomeCanonico(nome, N, &simm);
+  Scambia(N, S);
+  nome_canonico(S, &simm);
+  return std::min(std::string(N), std::string(S));
+}
+
+// The plan of a build: one job per pair, after the jobs of the pairs it probes.
+struct Piano {
+  std::vector<Lavoro> L;
+  std::map<std::string, int> indice;  // Coppia() -> job
+  std::set<std::string> chiesti;      // Coppia() of the pairs asked for, built even when present
+  bool ricorsione = false;
+
+  // The job building the pair of base nome, planned with what it needs; -1
+  // after a message when a dependency is missing and may not be built.
+  int Nodo(const char* nome) {
+    char N[8];
+    int simm;
+    NomeCanonico(nome, N, &simm);
+    const std::string chiave = Coppia(N);
+    if (auto it = indice.find(chiave); it != indice.end()) return it->second;
+    std::vector<int> prima;
+    for (const std::string& X : dipendenze(N)) {
+      char nomi[2][8] = {};
+      std::snprintf(nomi[0], sizeof(nomi[0]), "%s", X.c_str());
+      Scambia(X.c_str(), nomi[1]);
+      for (auto& d : nomi) {
+        const std::string C = Coppia(d);
+        int k = -1;
+        if (auto it = indice.find(C); it != indice.end()) {
+          k = it->second;
+        } else if (chiesti.count(C)) {
+          k = Nodo(d);
+        } else if (TarnoTotal_scop(d) != -1) {
+          continue;
+        } else if (!ricorsione) {
+          std::printf("Needed dependency %s unavailable\n", Mostra(d));
+          return -1;
+        } else {
+          std::printf("Recursing %s\n", Mostra(d));
+          k = Nodo(d);
+        }
+        if (k < 0) return -1;
+        if (std::find(prima.begin(), prima.end(), k) == prima.end()) prima.push_back(k);
+      }
+    }
+    Lavoro J = Nuovo(N);
+    J.prima = std::move(prima);
+    J.memoria = memoria_costruzione(N);
+    L.push_back(std::move(J));
+    indice[chiave] = (int)L.size() - 1;
+    return (int)L.size() - 1;
+  }
+};
+
+}  // namespace
+
+uint64 memoria_predefinita() {
+  const long pagine = sysconf(_SC_PHYS_PAGES), pagina = sysconf(_SC_PAGESIZE);
+  if (pagine <= 0 || pagina <= 0) return 4ULL << 30;
+  return (uint64)pagine * (uint64)pagina / 10 * 8;
+}
+
+uint64 memoria_costruzione(const char* N) {
+  int basi;
+  // About 1.4 bytes per position of the pair, and the block cache and tables
+  // every process has.
+  return Posizioni(N, &basi) * 14 / 10 + (64ULL << 20);
+}
+
+bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& lim) {
+  Piano P;
+  P.ricorsione = ricorsione;
+  for (const char* a : nomi) P.chiesti.insert(Coppia(a));
+  int totale = 0, presenti = 0, fallite_piano = 0;
+  bool ok = true;
+  if (tutte) {
+    for (const std::string& nome : tutte_le_basi(tutte)) {
+      char N[8] = {}, S[8] = {};
+      std::snprintf(N, sizeof(N), "%s", nome.c_str());
+      NOME_INVERSO(N, S);
+      S[nome.size()] = 0;
+      const int basi = nome == S ? 1 : 2;
+      totale += basi;
+      if (Presente(N) && Presente(S) && !P.chiesti.count(Coppia(N))) {
+        presenti += basi;
+        continue;
+      }
+      const int k = P.Nodo(N);
+      if (k < 0) fallite_piano += basi;
+      else P.L[k].conta = true;
+    }
+  }
+  std::vector<int> chiesti;
+  for (const char* a : nomi) {
+    const int k = P.Nodo(a);
+    if (k < 0) ok = false;
+    else chiesti.push_back(k);
+  }
+  std::fflush(stdout);
+  Esegui(
+      P.L, lim, "built",
+      [&](int i, int) { return TotalBasePrepare(P.L[i].nome.c_str(), false) ? 0 : 1; },
+      [&](int i) {
+        // Registered here too, for the jobs still to start.
+        const char* N = P.L[i].nome.c_str();
+        char S[8] = {};
+        const int n = NOME_INVERSO(N, S);
+        S[n] = 0;
+        TarnoTotal_sott(N);
+        bool r = TarnoTotal_registro(N);
+        if (P.L[i].basi == 2) {
+          TarnoTotal_sott(S);
+          r = TarnoTotal_registro(S) && r;
+        }
+        return r;
+      });
+  for (int k : chiesti) ok = ok && P.L[k].stato == FATTO;
+  if (tutte) {
+    int fatte = 0, fallite = fallite_piano;
+    for (const Lavoro& J : P.L)
+      if (J.conta) (J.stato == FATTO ? fatte : fallite) += J.basi;
+    std::printf("All bases of up to %d men: %d in all, %d built, %d already present, %d failed\n", tutte, totale,
+                fatte, presenti, fallite);
+    ok = ok && fallite == 0;
+  }
+  std::fflush(stdout);
+  return ok;
+}
+
+bool verifica_in_parallelo(const std::vector<const char*>& nomi, const Limiti& lim) {
+  if (nomi.size() <= 1 || lim.lavori <= 1) {
+    bool ok = true;
+    for (const char* a : nomi) ok = tarno_verifica(a, lim.lavori) && ok;
+    return ok;
+  }
+  std::vector<Lavoro> L;
+  for (const char* a : nomi) {
+    char N[8];
+    int simm;
+    NomeCanonico(a, N, &simm);
+    Lavoro J = Nuovo(N);
+    J.nome = a;
+    // The values and win levels of both bases, and pages of the bases probed.
+    J.memoria = J.posizioni * 5 / 2 + (64ULL << 20);
+    L.push_back(std::move(J));
+  }
+  Esegui(
+      L, lim, "checked", [&](int i, int fili) { return tarno_verifica(L[i].nome.c_str(), fili) ? 0 : 1; },
+      [](int) { return true; });
+  bool ok = true;
+  for (const Lavoro& J : L) ok = ok && J.stato == FATTO;
+  return ok;
+}

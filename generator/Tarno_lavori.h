@@ -1,0 +1,37 @@
+// Many builds or checks at once. The bases asked for, and the ones they need,
+// form a graph of jobs, one per pair of a base and its colour swap; each job
+// runs in a child process of its own (a copy of this one, with the registry
+// as it stands when the job starts) and none starts before every pair it probes
+// is finished and registered here. What a child prints is passed on when it
+// ends; the progress of the run goes to standard error.
+#pragma once
+#include <vector>
+
+#include "bits.h"
+
+// Limits of a run of jobs.
+struct Limiti {
+  int lavori = 1;        // jobs at the same time
+  uint64 memoria = 0;    // bytes the running jobs may take together
+};
+
+// Bytes of physical memory the run may take when nothing is said: most of the
+// machine's memory.
+uint64 memoria_predefinita();
+
+// Estimated peak bytes of building the pair of canonical short name N in memory.
+uint64 memoria_costruzione(const char* N);
+
+// Builds the pairs of `nomi` (always) and, with `tutte` (a number of men, or 0),
+// every pair of up to that many men not yet registered, each after what it
+// needs; missing dependencies are built too when `ricorsione` is set, else the
+// base needing one fails. A base whose dependency failed is not started.
+// With `tutte`, a pair is skipped when both its bases are registered, and the
+// run ends with "All bases of up to %d men: %d in all, %d built, %d already
+// present, %d failed" counting one-sided bases. True when every requested base
+// was built and, with `tutte`, none failed.
+bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& L);
+
+// Checks the named bases and their colour swaps, several at once, the threads
+// of one check sharing the jobs left. True when all are sound.
+bool verifica_in_parallelo(const std::vector<const char*>& nomi, const Limiti& L);

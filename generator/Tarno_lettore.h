@@ -1,0 +1,45 @@
+// Value bytes of finished bases for many threads at once. Each 64K block is
+// read from the data file and decompressed the first time a thread needs it
+// and then kept until the reader goes; the registry must not change meanwhile.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "TarnoTotalBase.h"
+
+class LettoreValori {
+ public:
+  // Covers the bases registered now.
+  LettoreValori();
+  ~LettoreValori();
+  LettoreValori(const LettoreValori&) = delete;
+  LettoreValori& operator=(const LettoreValori&) = delete;
+
+  // Value byte of position number num of base b (its registry number); 0 when
+  // the base or the block cannot be read.
+  uint8 valore(int b, uint64 num) {
+    if (b < 0 || b >= (int)basi_.size() || num >= basi_[b].pro) return 0;
+    const uint8* p = basi_[b].blocchi[num / BLOCCO_POSIZIONI].load(std::memory_order_acquire);
+    if (!p) p = Carica(b, num / BLOCCO_POSIZIONI);
+    return p[num % BLOCCO_POSIZIONI];
+  }
+  // Reads every block of base b with `fili` threads and returns the pages, one
+  // per block; empty (after a message) when a block cannot be read.
+  std::vector<const uint8*> carica_tutto(int b, int fili);
+  // Bytes of decompressed blocks held.
+  uint64 byte_tenuti() const { return pagine_.load() * (uint64)BLOCCO_POSIZIONI; }
+
+ private:
+  struct Base {
+    uint64 pro = 0;
+    std::unique_ptr<std::atomic<const uint8*>[]> blocchi;
+    std::atomic<int> fd{-1};
+    std::atomic<bool> guasto{false};  // a block could not be read (reported once)
+  };
+  const uint8* Carica(int b, uint64 k);
+  std::vector<Base> basi_;
+  std::atomic<uint64> pagine_{0};
+  // Stands for every block that cannot be read: no value.
+  std::unique_ptr<uint8[]> zeri_;
+};
