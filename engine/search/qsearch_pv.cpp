@@ -47,7 +47,7 @@ inline bool PVTry(typePOS* P, uint32 mv, int childDepth, int& ALPHA, int BETA, i
   }
   if (scout && BETA - ALPHA > 1) {
     v = ScoutChild<Us>(P, ALPHA, childDepth);
-    if (v > ALPHA && !P->stop) v = PVChild<Us>(P, ALPHA, BETA, childDepth);
+    if (v > ALPHA && !Stopped(P)) v = PVChild<Us>(P, ALPHA, BETA, childDepth);
   } else {
     v = PVChild<Us>(P, ALPHA, BETA, childDepth);
   }
