@@ -38,9 +38,11 @@ void Check(typePOS* POSITION, int d, bool alternative) {
   }
   if (x - LAST_MESSAGE > 1000000) Info(x);
   // Pondering and infinite searches have no clock; shallow iterations always
-  // finish their next one; and the clock halts a search only once it has a
-  // move to play (else its answer would be "bestmove NULL").
-  if (!DO_PONDER && !DO_INFINITE && !(d >= 1 && d <= 7) && ROOT_BEST_MOVE) {
+  // finish their next one, except on a short clock, where one more iteration
+  // may cost more than the move can afford; and the clock halts a search only
+  // once it has a move to play (else its answer would be "bestmove NULL").
+  const bool shallow = d >= 1 && d <= 7 && !SHORT_CLOCK;
+  if (!DO_PONDER && !DO_INFINITE && !shallow && ROOT_BEST_MOVE) {
     if (x > ABSOLUTE_TIME) HaltSearch(0);
     // The node-count calls only watch the hard limit, except right after a
     // ponder hit.

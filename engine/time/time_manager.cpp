@@ -9,6 +9,7 @@
 sint64 ABSOLUTE_TIME = NO_TIME_LIMIT, DESIRED_TIME = NO_TIME_LIMIT;
 sint64 EASY_TIME = NO_TIME_LIMIT, ORDINARY_TIME = NO_TIME_LIMIT, BATTLE_TIME = NO_TIME_LIMIT;
 sint64 INCREMENT = 0;
+bool SHORT_CLOCK = false;
 
 float time_factor = 1.0f;
 bool INCREASED_DEPTH = false;
@@ -35,13 +36,18 @@ sint64 WithinClock(sint64 absolute, sint64 TIME) {
   return absolute < TIME - reserve ? absolute : TIME - reserve;
 }
 
+bool IsShortClock(sint64 TIME, sint64 INCREMENT, int mtg) { return mtg <= 0 && INCREMENT <= 0 && TIME < 1000000; }
+
 // Sudden death without increment on a clock under a second: every move costs
 // something on top of its search and nothing comes back, so the hard limit
-// shrinks with the square of the clock (a quarter at one second), down to a
-// 64th of the clock, below the managers' smallest limits where need be.
+// shrinks with the square of the clock less its fixed reserve (a quarter at
+// one second), down to a 64th of it, below the managers' smallest limits
+// where need be; with no more than the reserve left the first move found is
+// played.
 sint64 ShortClock(sint64 absolute, sint64 TIME, sint64 INCREMENT, int mtg) {
-  if (mtg > 0 || INCREMENT > 0 || TIME >= 1000000) return absolute;
-  const sint64 square = TIME * TIME / 4000000, share = TIME / 64;
+  if (!IsShortClock(TIME, INCREMENT, mtg)) return absolute;
+  const sint64 left = TIME > SHORT_CLOCK_RESERVE ? TIME - SHORT_CLOCK_RESERVE : 0;
+  const sint64 square = left * left / 4000000, share = left / 64;
   const sint64 cap = square > share ? square : share;
   return absolute < cap ? absolute : cap;
 }
@@ -63,6 +69,7 @@ void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
   }
   if (desired > absolute) desired = absolute;
   if (desired < 1000) desired = 1000;
+  SHORT_CLOCK = IsShortClock(TIME, INCREMENT, mtg);
   ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
   if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * desired / 4);
@@ -120,6 +127,7 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
     }
   }
   if (desired < 5000) desired = 5000;
+  SHORT_CLOCK = IsShortClock(TIME, INCREMENT, mtg);
   ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
   if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * (desired / 4));

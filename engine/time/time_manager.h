@@ -8,12 +8,23 @@ constexpr sint64 NO_TIME_LIMIT = 0x07ffffffffffffffLL;
 // (the report, the bestmove, the way to the GUI), at most half the clock.
 constexpr sint64 CLOCK_RESERVE = 5000;
 
+// A fixed part of the reserve on a short clock: what a move costs outside its
+// own search (the way of the go line and of the bestmove between the GUI and
+// the engine, and the wait for a core on a busy machine).
+constexpr sint64 SHORT_CLOCK_RESERVE = 2000;
+
 // Settings: the time kept back from every clock (ms) and the choice of manager.
 extern sint64 BUFFER_TIME;
 extern bool USE_ALTERNATIVE_TIME;
 
 // Time limits of the current search (microseconds from its start).
 extern sint64 ABSOLUTE_TIME, DESIRED_TIME, EASY_TIME, ORDINARY_TIME, BATTLE_TIME, INCREMENT;
+// Sudden death without increment on a clock under a second (set by both
+// managers, false without a clock): each move's cost beyond its search comes
+// off a clock that never grows again, so the plan keeps SHORT_CLOCK_RESERVE
+// back and every iteration, the shallow ones too, is followed by the checks of
+// the time limits.
+extern bool SHORT_CLOCK;
 
 // State of the alternative time manager: the ratio of the time left to the
 // share of the time control, and its one-off extension of the search.

@@ -76,12 +76,14 @@ TEST_F(TimeControlTest, DefaultManager) {
       {"go wtime 60000 btime 60000 movestogo 40", nullptr, 0, {14463917, 2400000, 600000, 1800000, false}},
       {"go wtime 1000 btime 1000 winc 50 binc 50", nullptr, 0, {240000, 71818, 17954, 53863, false}},
       // Sudden death under a second: the hard limit shrinks with the square
-      // of the clock, down to a 64th of it, below the smallest limit of 1 ms;
+      // of the clock less 2 ms, down to a 64th of it, below the smallest
+      // limit of 1 ms; with 2 ms or less the first move found is played;
       // with an increment the limits stay.
-      {"go wtime 200 btime 200", nullptr, 0, {10000, 3636, 909, 2727, false}},
+      {"go wtime 200 btime 200", nullptr, 0, {9801, 3636, 909, 2727, false}},
       {"go wtime 200 btime 200 winc 1 binc 1", nullptr, 0, {40000, 4636, 1159, 3477, false}},
-      {"go wtime 3 btime 3", nullptr, 0, {46, 46, 11, 34, false}},
-      {"go wtime 31 btime 31", nullptr, 0, {484, 484, 121, 363, false}},
+      {"go wtime 3 btime 3", nullptr, 0, {15, 15, 3, 11, false}},
+      {"go wtime 31 btime 31", nullptr, 0, {453, 453, 113, 339, false}},
+      {"go wtime 2 btime 2", nullptr, 0, {0, 0, 0, 0, false}},
       {"go wtime 3 btime 3 winc 10 binc 10", nullptr, 0, {1000, 1000, 250, 750, false}},
       // The plan never reaches into the reserve: half the clock, at most 5 ms;
       // an empty or negative clock leaves none (the first move found is played).
@@ -101,6 +103,38 @@ TEST_F(TimeControlTest, DefaultManager) {
     BUFFER_TIME = c.bufferMs;
     Go(c.go, c.fen ? c.fen : "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     ExpectLimits(c.want);
+  }
+}
+
+// Which clocks count as short: sudden death without increment under a second,
+// after the buffer, with either manager; no clock is never short.
+TEST_F(TimeControlTest, ShortClock) {
+  struct Case {
+    const char* go;
+    sint64 bufferMs;
+    bool alternative, shortClock;
+  };
+  const Case cases[] = {
+      {"go wtime 999 btime 999", 0, false, true},
+      {"go wtime 999 btime 999", 0, true, true},
+      {"go wtime 0 btime 0", 0, false, true},
+      {"go wtime 1000 btime 1000", 0, false, false},
+      {"go wtime 1000 btime 1000", 0, true, false},
+      {"go wtime 1100 btime 1100", 200, false, true},
+      {"go wtime 500 btime 60000", 0, false, true},
+      {"go wtime 60000 btime 500", 0, false, false},
+      {"go wtime 500 btime 500 winc 1 binc 1", 0, false, false},
+      {"go wtime 500 btime 500 movestogo 5", 0, true, false},
+      {"go movetime 10", 0, false, false},
+      {"go infinite", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.go) + (c.alternative ? " alternative" : ""));
+    BUFFER_TIME = c.bufferMs;
+    USE_ALTERNATIVE_TIME = c.alternative;
+    NEW_GAME = true;
+    Go(c.go);
+    EXPECT_EQ(SHORT_CLOCK, c.shortClock);
   }
 }
 
@@ -183,9 +217,9 @@ TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
       {"go wtime 500 btime 500", true, false, {10000, 5000, 1250, 3750, false}},
       // Not beyond the clock less its reserve; in sudden death at most a
       // 64th of a short clock, and under a second the square rule.
-      {"go wtime 150 btime 150", true, false, {5625, 5000, 1250, 3750, false}},
+      {"go wtime 150 btime 150", true, false, {5476, 5000, 1250, 3750, false}},
       {"go wtime 8 btime 8 winc 1 binc 1", true, false, {4000, 4000, 1000, 3000, false}},
-      {"go wtime 8 btime 8", true, false, {125, 125, 31, 93, false}},
+      {"go wtime 8 btime 8", true, false, {93, 93, 23, 69, false}},
       {"go wtime 800 btime 800", true, false, {36000, 9000, 2250, 6750, false}},
       {"go wtime 1500 btime 1500", true, false, {135000, 27000, 6750, 20250, false}},
       // An increment at least a twentieth of the clock.
@@ -337,7 +371,8 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
     bool alternative;
     float factor;
     bool halts;
-    bool noMoveYet = false;  // the root has not found a move so far
+    bool noMoveYet = false;   // the root has not found a move so far
+    bool shortClock = false;  // sudden death under a second
   };
   // Limits: easy 10 s, ordinary 20 s, battle 30 s, hard 40 s; depth limit 9.
   const Case cases[] = {
@@ -363,6 +398,16 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
       {"no halt on time before a move is found", 0, 41, false, false, false, false, false, false, false, 1, false,
        true},
       {"the depth limit without a move", 9, 0, false, false, false, false, false, false, false, 1, true, true},
+      // A short clock looks at the time after the shallow iterations too, but
+      // still keeps to the soft limit that applies.
+      {"short clock: hard limit after a shallow iteration", 1, 41, false, false, false, false, false, false, false, 1,
+       true, false, true},
+      {"short clock: ordinary time after a shallow iteration", 3, 21, false, false, false, false, false, false, false,
+       1, true, false, true},
+      {"short clock: a bad move still goes on", 3, 31, false, false, false, false, true, false, false, 1, false, false,
+       true},
+      {"short clock: no time check while pondering", 3, 41, true, false, false, false, false, false, false, 1, false,
+       false, true},
   };
   OwnedPosition p;
   POLL_INPUT = false;
@@ -373,6 +418,7 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
     DO_PONDER = c.ponder, DO_INFINITE = c.infinite, NEW_PONDERHIT = c.newPonderhit;
     EASY_MOVE = c.easy, BAD_MOVE = c.bad, BATTLE_MOVE = c.battle;
     USE_ALTERNATIVE_TIME = c.alternative;
+    SHORT_CLOCK = c.shortClock;
     time_factor = c.factor;
     INCREASED_DEPTH = false;
     ROOT_BEST_MOVE = c.noMoveYet ? 0 : MakeMoveWord(E2, E4);
@@ -400,6 +446,7 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
   }
   POLL_INPUT = true;
   STOP = false;
+  SHORT_CLOCK = false;
 }
 
 TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
