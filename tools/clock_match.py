@@ -24,8 +24,9 @@ time it has left), no illegal or missing move, no failed probe, and, with
 --min-share-at-40, that each side still has at least that share of its
 starting clock after its 40th move.
 
-Prints one line per game and a summary with the first engine's score; exit
-status 1 when a check fails.
+Prints one line per game (with the least time each side had left after one
+of its moves) and a summary with the first engine's score and the games each
+side lost on time; exit status 1 when a check fails.
 """
 import argparse
 import os
@@ -182,6 +183,8 @@ def play_game(args, number, a_is_white):
     engines = [a, b] if a_is_white else [b, a]
     moves, seen_positions = [], {}
     result, winner, worst_use, share_at_40 = None, None, 0.0, [None, None]
+    timed_out = None
+    lowest = [float(base), float(base)]  # the least each side had left after a move of its own, ms
     moves_made = [0, 0]
     probes = ponderhits = 0
     try:
@@ -245,8 +248,10 @@ def play_game(args, number, a_is_white):
                 result = "no bestmove"
                 break
             clocks[side] -= used
+            lowest[side] = min(lowest[side], clocks[side])
             worst_use = max(worst_use, used / before if before > 0 else float("inf"))
             if clocks[side] < 0:
+                timed_out = e
                 result = "%s lost on time (used %.1f ms of %.1f)" % ("White" if side == 0 else "Black", used, before)
                 break
             clocks[side] += args.inc_ms
@@ -284,7 +289,9 @@ def play_game(args, number, a_is_white):
         score = 0.5
     return {"number": number, "result": result, "plies": len(moves), "worst_use": worst_use,
             "share_at_40": share_at_40, "clocks": clocks, "score": score, "a_white": a_is_white,
-            "probes": probes, "ponderhits": ponderhits}
+            "probes": probes, "ponderhits": ponderhits,
+            "timed_out": None if timed_out is None else "engine" if timed_out is a else "opponent",
+            "lowest": lowest[0 if a_is_white else 1], "opponent_lowest": lowest[1 if a_is_white else 0]}
 
 
 def main():
@@ -328,6 +335,7 @@ def main():
 
     failed = False
     wins = draws = losses = probes = ponderhits = 0
+    timed_out = {"engine": 0, "opponent": 0}
     for r in sorted(results, key=lambda r: r["number"]):
         shares = ["-" if s is None else "%.0f%%" % (100 * s) for s in r["share_at_40"]]
         bad = (r["score"] is None or
@@ -338,11 +346,14 @@ def main():
         losses += r["score"] == 0.0
         probes += r["probes"]
         ponderhits += r["ponderhits"]
+        if r["timed_out"]:
+            timed_out[r["timed_out"]] += 1
         print("game %d: %s with White, %s, %d plies, most of the clock used for one move %.0f%%, clock after move 40 "
-              "White %s Black %s%s" % (r["number"], "engine" if r["a_white"] else "opponent", r["result"], r["plies"],
-                                       100 * r["worst_use"], shares[0], shares[1], "  FAILED" if bad else ""))
-    print("engine: %d wins, %d draws, %d losses; %d ponder hits, %d probes" % (wins, draws, losses, ponderhits,
-                                                                              probes))
+              "White %s Black %s, least left engine %.1f ms opponent %.1f ms%s"
+              % (r["number"], "engine" if r["a_white"] else "opponent", r["result"], r["plies"], 100 * r["worst_use"],
+                 shares[0], shares[1], r["lowest"], r["opponent_lowest"], "  FAILED" if bad else ""))
+    print("engine: %d wins, %d draws, %d losses; %d ponder hits, %d probes; lost on time: engine %d, opponent %d"
+          % (wins, draws, losses, ponderhits, probes, timed_out["engine"], timed_out["opponent"]))
     print("%d games, %s" % (len(results), "FAILED" if failed else "all clocks kept"))
     return 1 if failed else 0
 

@@ -176,6 +176,34 @@ TEST(UciSearch, SelfPlayGamesStayLegal) {
   }
 }
 
+// In sudden death a clock of 2 ms or less is all reserve: every move is the
+// first iteration's, never a deeper one's, with either time manager, and it is
+// legal. One engine plays both sides of a game this way.
+TEST(UciSearch, AClockOfNoMoreThanTheReservePlaysTheFirstIterationsMove) {
+  const char* const clocks[] = {"go wtime 2 btime 2", "go wtime 0 btime 0", "go wtime 1 btime 1"};
+  EngineProcess e;
+  std::string moves;
+  for (int ply = 0; ply < 60; ply++) {
+    if (ply == 30) e.Send("setoption name AlternativeTimeUsage value true");
+    const std::string go = clocks[ply % 3];
+    SCOPED_TRACE(go + " after: " + moves);
+    e.Send("position startpos" + (moves.empty() ? std::string() : " moves " + moves));
+    e.Send(go);
+    std::vector<std::string> seen;
+    const std::string best = e.WaitFor("bestmove", PROMPT, &seen);
+    ASSERT_NE(best, "");
+    for (const std::string& l : seen) EXPECT_EQ(l.rfind("info depth 2", 0), std::string::npos) << l;
+    std::istringstream in(best);
+    std::string word, move;
+    in >> word >> move;
+    if (move == "NULL") break;  // mate or stalemate
+    moves += (moves.empty() ? "" : " ") + move;
+    e.Send("position startpos moves " + moves);
+    e.Send("isready");
+    ASSERT_EQ(e.WaitFor("readyok", PROMPT), "readyok") << "refused: " << move;
+  }
+}
+
 TEST(UciSearch, BenchNodeCountIsReproducible) {
   std::string totals[2];
   for (std::string& total : totals) {
