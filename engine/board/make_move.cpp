@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "smp/SMP.h"
 #include "time/stop_check.h"
 #include "eval/static.h"
 #include "zobrist_keys.h"
@@ -50,9 +51,13 @@ template <Color Us> void MakeT(typePOS* POSITION, uint32 move) {
   using S = Side<Us>;
   constexpr int Them = S::theirOff;
   AddNodes(POSITION, 1);
-  if (POSITION->cpu == 0 && S::white) {
-    NODE_CHECK++;
-    if ((NODE_CHECK & NodeCheckMask()) == 0) CheckDone(POSITION, 0);
+  if (POSITION->cpu == 0) {
+    if (S::white) {
+      NODE_CHECK++;
+      if ((NODE_CHECK & NodeCheckMask()) == 0) CheckDone(POSITION, 0);
+    }
+  } else if ((ReadNodes(POSITION) & WORKER_NODE_CHECK_MASK) == 0) {
+    velb_node_limit_pause(POSITION);
   }
   typeDYNAMIC* D = POSITION->DYN;
   memcpy(D + 1, D, DYN_MOVE_COPY);

@@ -10,6 +10,7 @@
 #include "hash/Zobrist.h"
 #include "search/node_steps.h"
 #include "time/stop_check.h"
+#include "uci/report.h"
 #include "uci/utility.h"
 
 typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU];
@@ -64,6 +65,9 @@ void CountFree(int cpu, bool free) {
   COUNTED_FREE[cpu] = free;
   SMP_FREE += free ? 1 : -1;
 }
+
+// The node limit the workers watch (0: none), set by thread 0.
+std::atomic<sint64> WATCHED_NODE_LIMIT{0};
 
 // Thread 0 waiting at a split point keeps the clock and the input watched.
 constexpr long POLL_NANOSECONDS = 1000000;
@@ -191,6 +195,7 @@ void rp_init() {
 
 typePOS* velb_init_smp(typePOS* POSITION) {
   const int n = Threads();
+  WATCHED_NODE_LIMIT = 0;
   SMP_FREE = 0;
   SPLITS = 0;
   for (bool& c : COUNTED_FREE) c = false;
@@ -367,6 +372,19 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
   *r = sp->value;
   sp->aktiv = 0;
   return true;
+}
+
+void velb_watch_node_limit(sint64 limit) {
+  if (WATCHED_NODE_LIMIT.load(std::memory_order_relaxed) != limit) WATCHED_NODE_LIMIT = limit;
+}
+
+void velb_node_limit_pause(typePOS* POSITION) {
+  for (;;) {
+    const sint64 limit = WATCHED_NODE_LIMIT.load();
+    if (!limit || Stopped(POSITION) || SearchedNodes() < limit) return;
+    const timespec pause = {0, 100000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void thread_stall(typePOS* PARENT, int cpu) {

@@ -124,6 +124,18 @@ void velb_search(typePOS* POSITION);
 // PARENT has finished.
 void thread_stall(typePOS* PARENT, int cpu);
 
+// A `go nodes` limit watched by the workers too. Thread 0 alone decides when
+// the limit stops the search, at its checks; a worker that finds the total
+// past the limit at its own node checks waits there until it is stopped,
+// so the search ends close to the limit even when thread 0 is not running
+// (a loaded machine). Thread 0 arms it only while the root has a move to
+// play, and disarms it (0) otherwise, so a waiting worker never holds up
+// the move thread 0 still needs.
+void velb_watch_node_limit(sint64 limit);
+// A worker's node check, every WORKER_NODE_CHECK_MASK + 1 of its nodes.
+constexpr uint64 WORKER_NODE_CHECK_MASK = 1023;
+void velb_node_limit_pause(typePOS* POSITION);
+
 // Node and tablebase-hit totals of the records of threads below CPUS_SIZE.
 void velb_totals(sint64& nodes, sint64& tbhits);
 // Workers taking part in the current search (besides thread 0).

@@ -1,6 +1,7 @@
 #include "time/stop_check.h"
 
 #include "search/root_state.h"
+#include "smp/SMP.h"
 #include "time/go_command.h"
 #include "time/time_manager.h"
 #include "uci/input.h"
@@ -32,6 +33,7 @@ bool GoLimitReached(int d) {
 // go on when a soft limit is reached while the clock is ahead of the control.
 void Check(typePOS* POSITION, int d, bool alternative) {
   const sint64 x = (sint64)(GetClock() - START_CLOCK);
+  if (SMP_SEARCH) velb_watch_node_limit(ROOT_BEST_MOVE ? (sint64)NODE_LIMIT : 0);
   if (GoLimitReached(d)) {
     LIMIT_REACHED = true;
     HaltSearch(0);

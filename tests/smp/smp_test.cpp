@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/make_move.h"
@@ -266,6 +268,39 @@ TEST_F(SmpTest, ThreadCountBetweenSearches) {
   Run(FENS[1], "go depth 9", true, 2);
   EXPECT_EQ(ThreadNodes(3), third);
   EXPECT_GT(ThreadNodes(1), 0u);
+}
+
+// A worker at a node check with the search past a watched node limit waits
+// until it is stopped or the limit is taken back; otherwise it goes on.
+TEST_F(SmpTest, WorkerWaitsAtAPassedNodeLimitUntilStopped) {
+  PoolRoot(FENS[0], 2);
+  typePOS* W = &ROOT_POSITION[1][RP_PER_CPU - 1];  // a record no thread uses here
+  SetStop(W, false);
+  const sint64 start = SearchedNodes();
+  velb_watch_node_limit(0);
+  AddNodes(W, 5000);
+  velb_node_limit_pause(W);  // no limit: returns at once
+  velb_watch_node_limit(start + 6000);
+  velb_node_limit_pause(W);  // below the limit: returns at once
+
+  for (int ending = 0; ending < 2; ending++) {
+    velb_watch_node_limit(start + 6000);
+    AddNodes(W, 1000);
+    std::atomic<bool> back{false};
+    std::thread worker([&] {
+      velb_node_limit_pause(W);
+      back = true;
+    });
+    usleep(50000);
+    EXPECT_FALSE(back.load()) << "past the limit the worker waits";
+    if (ending == 0) SetStop(W, true);
+    else velb_watch_node_limit(0);
+    worker.join();
+    EXPECT_TRUE(back.load());
+    SetStop(W, false);
+  }
+  AddNodes(W, -7000);
+  EndPool();
 }
 
 }  // namespace

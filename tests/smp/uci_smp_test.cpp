@@ -2,6 +2,7 @@
 // stopped, pondered and instant searches, quit during a search, the commands
 // between searches, and mates.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <regex>
 #include <string>
@@ -127,6 +128,42 @@ TEST(UciSmp, MatesKeepTheirDistance) {
       EXPECT_EQ(seen.back().substr(9, 4), c.best) << c.fen;
     }
   }
+}
+
+// `go nodes` with four threads on one core: the controlling thread, which
+// alone ends the search at its checks, runs a quarter of the time, and the
+// workers must not run far past the limit meanwhile.
+TEST(UciSmp, NodeLimitHoldsWhenTheControllingThreadWaitsForTheCore) {
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) first++;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EngineProcess e;  // inherits the one core
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  FourThreads(e);
+  static const std::regex nodes(" nodes (\\d+)");
+  for (long long limit : {40000LL, 400000LL}) {
+    for (int i = 0; i < 8; i++) {
+      e.Send("position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4");
+      e.Send("go nodes " + std::to_string(limit));
+      const std::vector<std::string> seen = UntilBestMove(e);
+      ASSERT_NE(seen.back(), "") << limit;
+      long long searched = -1;
+      for (const std::string& l : seen) {
+        std::smatch m;
+        if (l.rfind("info multipv 1 ", 0) == 0 && std::regex_search(l, m, nodes)) searched = std::stoll(m[1]);
+      }
+      EXPECT_GE(searched, limit);
+      // The controlling thread's check interval and one check interval of
+      // each worker.
+      EXPECT_LE(searched, limit + 12288) << "search " << i;
+    }
+  }
+  e.Send("quit");
+  EXPECT_EQ(e.WaitExit(PROMPT), 0);
 }
 
 }  // namespace
