@@ -8,9 +8,9 @@ constexpr sint64 NO_TIME_LIMIT = 0x07ffffffffffffffLL;
 // (the report, the bestmove, the way to the GUI), at most half the clock.
 constexpr sint64 CLOCK_RESERVE = 5000;
 
-// A fixed part of the reserve on a short clock: what a move costs outside its
-// own search (the way of the go line and of the bestmove between the GUI and
-// the engine, and the wait for a core on a busy machine).
+// The fixed reserve of a short clock: what a move costs outside its own search
+// (the go line on its way from the GUI, the bestmove on its way back, and the
+// waits for a core on a busy machine).
 constexpr sint64 SHORT_CLOCK_RESERVE = 2000;
 
 // Settings: the time kept back from every clock (ms) and the choice of manager.
