@@ -174,12 +174,18 @@ TEST_F(XboardSession, GameWithPonderingAndMoveNow) {
   EXPECT_EQ(now.rfind("illegal", 0), std::string::npos) << now;
   EXPECT_LT(took, 5.0);
 
-  // A few more moves at the short clock, all legal.
+  // A few more moves at the short clock, all legal. Each reply is another
+  // than the one pondered on: the ponder search after the move-now still runs
+  // on the hour's clock, and a hit would let it think for minutes.
   for (int i = 0; i < 3; i++) {
     const std::vector<std::string> legal = game_.Legal();
     if (legal.empty()) break;  // the engine has mated
+    const std::string pondered = PonderedMove();
+    std::string reply = legal[legal.size() / 2];
+    if (reply == pondered) reply = legal[(legal.size() / 2 + 1) % legal.size()];
+    if (reply == pondered) break;  // the only reply
     Clocks(800);
-    UserMove(legal[legal.size() / 2]);
+    UserMove(reply);
     const std::string m = EngineMove();
     ASSERT_GE(m.size(), 4u) << m;
     EXPECT_EQ(m.rfind("illegal", 0), std::string::npos) << m;
