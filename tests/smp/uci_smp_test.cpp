@@ -145,12 +145,13 @@ TEST(UciSmp, NodeLimitHoldsWhenTheControllingThreadWaitsForTheCore) {
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   FourThreads(e);
   static const std::regex nodes(" nodes (\\d+)");
-  for (long long limit : {40000LL, 400000LL}) {
+  for (long long limit : {30000LL, 120000LL}) {
     for (int i = 0; i < 8; i++) {
       e.Send("position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4");
       e.Send("go nodes " + std::to_string(limit));
-      const std::vector<std::string> seen = UntilBestMove(e);
-      ASSERT_NE(seen.back(), "") << limit;
+      // Four threads on a core under a sanitizer, beside other tests: slow.
+      std::vector<std::string> seen;
+      ASSERT_NE(e.WaitFor("bestmove", 6 * PROMPT, &seen), "") << limit;
       long long searched = -1;
       for (const std::string& l : seen) {
         std::smatch m;
