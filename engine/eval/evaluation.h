@@ -13,9 +13,8 @@ void ResetPositionalGain();
 extern sint16 MAX_POSITIONAL_GAIN[MAX_CPUS][16][4096];
 
 // The evaluation's random term: one generator per thread.
-struct typeRand {
+struct alignas(64) typeRand {
   uint64 RandKey;
-  uint8 pad[56];
 };
 extern typeRand Rand[MAX_CPUS];
 // Settings of the random term.

@@ -38,6 +38,13 @@ void IncrementAge();
 static inline typeHash* HashBucket(uint64 key) { return HashTable + ((uint32)key & HashMask); }
 static inline uint32 HashCheck(uint64 key) { return (uint32)(key >> 32); }
 
+// Marks an entry as used by the current search. Entries already marked are
+// not written again: a hit then leaves the line clean in the other threads'
+// caches.
+static inline void RefreshAge(typeHash* e) {
+  if (e->age != AGE) e->age = AGE;
+}
+
 // Entry flags.
 enum : uint8 {
   FLAG_LOWER = 1,      // a lower bound is present (DepthLower / ValueUpper)

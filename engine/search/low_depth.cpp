@@ -31,7 +31,7 @@ template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {
     } else {
       pick.offer(e);
     }
-    if (hit) e->age = AGE;
+    if (hit) RefreshAge(e);
   });
   if (hit) return cut;
   const uint32 trans = pick.move;
@@ -168,7 +168,7 @@ template <Color Us> int LowDepthCheck(typePOS* POSITION, int VALUE, int depth) {
     } else {
       pick.offer(e);
     }
-    if (hit) e->age = AGE;
+    if (hit) RefreshAge(e);
   });
   if (hit) return cut;
   uint32 trans = pick.move;

@@ -45,7 +45,7 @@ inline bool NodeProbe(typePOS* P, uint64 key, int VALUE, int depth, bool moveOrP
     const bool upper =
         e->DepthUpper >= depth && e->ValueLower < VALUE && (K != NODE_ALL || !(e->flags & FLAG_CUT_UPPER));
     if (lower || upper) {
-      e->age = AGE;
+      RefreshAge(e);
       hit = true;
       cut = lower ? e->ValueUpper : e->ValueLower;
     }

@@ -28,7 +28,7 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
     const int value = e->DepthLower > e->DepthUpper ? e->ValueUpper : e->ValueLower;
     if (d > hash_depth) hash_depth = d;
     if ((e->flags & FLAG_EXACT) && d >= depth && !exactHit) {
-      e->age = AGE;
+      RefreshAge(e);
       if (!ANALYSING) exactHit = true, exactValue = value;
     }
   });

@@ -26,7 +26,7 @@ inline bool QProbe(const typeDYNAMIC* D, int VALUE, int& cut, uint32& trans) {
     if (e->DepthLower && e->ValueUpper >= VALUE) hit = true, cut = e->ValueUpper;
     else if (e->DepthUpper && e->ValueLower < VALUE) hit = true, cut = e->ValueLower;
     else pick.offer(e);
-    if (hit) e->age = AGE;
+    if (hit) RefreshAge(e);
   });
   trans = pick.move;
   return hit;

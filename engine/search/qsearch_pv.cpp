@@ -79,7 +79,7 @@ inline bool PVProbe(typeDYNAMIC* D, int ALPHA, int BETA, int& value, uint32& tra
     else if (e->DepthLower && e->ValueUpper >= BETA) hit = true, value = e->ValueUpper;
     else if (e->DepthUpper && e->ValueLower <= ALPHA) hit = true, value = e->ValueLower;
     else pick.offer(e);
-    if (hit) e->age = AGE;
+    if (hit) RefreshAge(e);
   });
   trans = pick.move;
   return hit;
