@@ -200,10 +200,10 @@ sint64 NumberIn(const char* v, sint64 lo, sint64 hi) {
   return x < lo ? lo : x > hi ? hi : x;
 }
 
-// A check value: exactly "true" or "false"; anything else keeps the setting.
+// A check value: "true" or "false" in any case; anything else keeps the setting.
 void CheckValue(const char* v, bool& setting) {
-  if (!strcmp(v, "true")) setting = true;
-  if (!strcmp(v, "false")) setting = false;
+  if (!strcasecmp(v, "true")) setting = true;
+  if (!strcasecmp(v, "false")) setting = false;
 }
 
 const char* TrueFalse(bool b) { return b ? "true" : "false"; }

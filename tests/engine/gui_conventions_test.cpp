@@ -52,6 +52,19 @@ TEST(GuiConventions, OptionNamesIgnoreCase) {
   for (const Case& c : cases) EXPECT_EQ(Reply(std::string(c.command) + "\n"), c.reply) << c.command;
 }
 
+// Check values are read in any case; a word other than true or false keeps
+// the setting.
+TEST(GuiConventions, CheckValuesInAnyCase) {
+  const Case cases[] = {
+      {"setoption name Ponder value True", {"info string Optional Ponder true"}},
+      {"setoption name Ponder value TRUE\nsetoption name Ponder value False",
+       {"info string Optional Ponder true", "info string Optional Ponder false"}},
+      {"setoption name Ponder value True\nsetoption name Ponder value yes",
+       {"info string Optional Ponder true", "info string Optional Ponder true"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Reply(std::string(c.command) + "\n"), c.reply) << c.command;
+}
+
 // The option a GUI's MultiPV control sends takes effect in the search.
 TEST(GuiConventions, MultiPvInAnyCaseReachesTheSearch) {
   const std::vector<std::string> lines = Reply("setoption name MultiPv value 3\nposition startpos\ngo depth 3\n");
