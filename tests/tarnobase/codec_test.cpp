@@ -180,6 +180,47 @@ TEST(Rle, RoundTripOfShortAndLongInputs) {
   }
 }
 
+// The stream as the format defines it, one run at a time.
+Bytes RleRunByRun(const Bytes& d) {
+  Bytes out;
+  for (size_t i = 0; i < d.size();) {
+    size_t j = i + 1;
+    while (j < d.size() && d[j] == d[i]) j++;
+    // The run value j - i - 1 in bijective base 2, least significant first.
+    for (size_t v = j - i - 1; v > 0;) {
+      const size_t digit = v & 1 ? 1 : 2;
+      out.push_back((unsigned char)(RLE_CIFRA1 - 1 + digit));
+      v = (v - digit) / 2;
+    }
+    out.push_back(d[i]);
+    i = j;
+  }
+  return out;
+}
+
+TEST(Rle, StreamMatchesRunByRunCoding) {
+  // Runs of every length up to 130 in shuffled order, so that runs of up to
+  // eight, of nine and more, and runs across any 64-byte boundary all occur;
+  // then every length of input up to 200 from the same data.
+  std::mt19937 rng(5);
+  std::vector<int> lengths(130);
+  std::iota(lengths.begin(), lengths.end(), 1);
+  for (int round = 0; round < 8; round++) {
+    std::shuffle(lengths.begin(), lengths.end(), rng);
+    Bytes d;
+    for (int L : lengths) d.insert(d.end(), size_t(L), (unsigned char)(rng() % 4 == 0 ? 255 : rng() % 3));
+    for (size_t n : {d.size(), d.size() - 1, size_t(63), size_t(64), size_t(65), size_t(129)}) {
+      const Bytes part(d.begin(), d.begin() + long(n));
+      EXPECT_EQ(RleStream(part), RleRunByRun(part)) << "round " << round << " length " << n;
+    }
+  }
+  const Bytes d = TablebaseBytes(200, 3);
+  for (size_t n = 1; n <= d.size(); n++) {
+    const Bytes part(d.begin(), d.begin() + long(n));
+    ASSERT_EQ(RleStream(part), RleRunByRun(part)) << "length " << n;
+  }
+}
+
 TEST(Rle, ReaderRejectsOverlongRunsAndTrailingDigits) {
   Bytes out(100);
   const Bytes run100 = RleStream(EqualBytes(100, 3));
@@ -535,6 +576,56 @@ TEST(WorkFiles, DamagedPackedFormsAreRejected) {
   int l2 = huffman2(nib.data(), P.data(), 3000);
   ASSERT_LT(l2, 3000);
   EXPECT_EQ(dehuffman2(P.data(), 3000, l2 - 1), -1);
+  // Every byte there, then a run digit with no byte to repeat.
+  Bytes r = RleStream(TablebaseBytes(2000, 5));
+  r.push_back(RLE_CIFRA1);
+  Bytes h = Buf(std::max<int64_t>(2000, huffman_bound(int64_t(r.size()))));
+  EXPECT_EQ(dehuffman1(h.data(), 2000, huffman_fare(r.data(), int(r.size()), h.data())), -1);
+}
+
+// The two stages a packed form stands for: its Huffman stream gives an RLE
+// stream of at most cap bytes, which gives the bytes. -1 when either fails.
+int TwoStages(const Bytes& stored, int lun, int cap, Bytes& out) {
+  Bytes rle = Buf(cap);
+  const int b = huffman_annul(stored.data(), rle.data(), lun, cap);
+  if (b < 0) return -1;
+  out.assign(size_t(cap), 0);
+  return rle_annul(rle.data(), b, out.data(), cap);
+}
+
+TEST(WorkFiles, DamagedFormsReadAsTheirTwoStages) {
+  // Random damage (bytes changed, the length cut) to a packed byte form and a
+  // packed 4-bit form: reading them accepts exactly what the two stages
+  // accept, with the same bytes.
+  std::mt19937 rng(17);
+  const int PRO1 = 5000, PRO2 = 3000;
+  Bytes I = TablebaseBytes(PRO1, 8), O1 = Buf(std::max<int64_t>(PRO1, huffman_bound(PRO1)));
+  const int lun1 = huffman1(I.data(), O1.data(), PRO1);
+  const Bytes nib = Nibbles(PRO2, 4, true);
+  Bytes O2 = Buf(PRO2);
+  const int lun2 = huffman2(nib.data(), O2.data(), PRO2);
+  ASSERT_LT(lun1, PRO1);
+  ASSERT_LT(lun2, PRO2);
+  for (int t = 0; t < 4000; t++) {
+    const bool bytes = t % 2 == 0;
+    const int PRO = bytes ? PRO1 : PRO2, lun = bytes ? lun1 : lun2;
+    Bytes A = bytes ? O1 : O2;
+    for (int k = 1 + int(rng() % 3); k > 0; k--) A[rng() % unsigned(lun)] = (unsigned char)rng();
+    const int l = rng() % 8 == 0 ? int(rng() % unsigned(lun)) : lun;
+    Bytes ref;
+    const int cap = bytes ? PRO : 2 * PRO;
+    const bool ok = TwoStages(A, l, cap, ref) == cap;
+    if (ok && !bytes) {
+      Bytes joined = Buf(PRO);
+      data_ripar(ref.data(), joined.data(), PRO);
+      ref = joined;
+    }
+    const int got = bytes ? dehuffman1(A.data(), PRO, l) : dehuffman2(A.data(), PRO, l);
+    ASSERT_EQ(got, ok ? PRO : -1) << "case " << t;
+    if (ok) {
+      ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + PRO, A.begin())) << "case " << t;
+    }
+  }
 }
 
 // ---- fatal paths of the generator ------------------------------------------------------
@@ -591,6 +682,24 @@ TEST(FatalDeathTest, MessagesTextOnStdout) {
   ASSERT_NE(fgets(line, sizeof line, f), nullptr);
   fclose(f);
   EXPECT_STREQ(line, "huffman_annul lun 1 25\n");
+
+  // The first byte that may not occur is named, past the first 64 bytes and
+  // with a later one after it.
+  Bytes bad = TablebaseBytes(300, 6);
+  bad[150] = (unsigned char)(bad[149] == 2 ? 1 : 2);
+  bad[151] = MTF_CIFRA2;
+  bad[200] = RLE_CIFRA1;
+  EXPECT_EXIT(
+      {
+        if (!freopen(path.c_str(), "w", stdout)) exit(2);
+        rle_fare(bad.data(), int(bad.size()));
+      },
+      testing::ExitedWithCode(1), "");
+  f = fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  fclose(f);
+  EXPECT_STREQ(line, "MALATO rle_fare 151\n");
 }
 
 // ---- damaged blocks --------------------------------------------------------------------
