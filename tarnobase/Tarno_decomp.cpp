@@ -75,14 +75,16 @@ bool pila_fare(const uint32_t* code, const int* lun, const int* val, int S) {
   return true;
 }
 
-// Decodes N symbols from the data bytes D[0..dl) into O. False when the data
-// end before N symbols or reach a bit pattern that is no code.
-bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
+// Reads the symbols of the data bytes D[0..dl) through the lookup structure.
+struct LettoreCodici {
+  const unsigned char* D;
+  int dl;
   uint64_t buf = 0;
   int nb = 0;   // valid bits in buf
   int pos = 0;  // next byte of D to load
-  const uint32_t* e0 = pila.e[0];
-  for (int i = 0; i < N; i++) {
+
+  // The next symbol, or -1 when the data end first or hold no code there.
+  inline int prossimo() {
     if (nb < HUFFMAN_LUN_MAX) {
       if (pos + 8 <= dl) {
         // Load 8 bytes at once; the bytes that do not fit whole are loaded
@@ -100,16 +102,27 @@ bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
         }
       }
     }
-    uint32_t e = e0[buf & 0xFF];
+    uint32_t e = pila.e[0][buf & 0xFF];
     if (e >= PAGINA) {
       e = pila.e[e & 0xFFFF][(buf >> 8) & 0xFF];
       if (e >= PAGINA) e = pila.e[e & 0xFFFF][(buf >> 16) & 0xFF];
     }
     int l = int(e >> 8);
-    if (e == 0 || l > nb) return false;
-    O[i] = (unsigned char)e;
+    if (e == 0 || l > nb) return -1;
     buf >>= l;
     nb -= l;
+    return int(e & 0xFF);
+  }
+};
+
+// Decodes N symbols from the data bytes D[0..dl) into O. False when the data
+// end before N symbols or reach a bit pattern that is no code.
+bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
+  LettoreCodici L{D, dl};
+  for (int i = 0; i < N; i++) {
+    const int c = L.prossimo();
+    if (c < 0) return false;
+    O[i] = (unsigned char)c;
   }
   return true;
 }
@@ -133,6 +146,21 @@ inline bool cifra_aggiungi(uint64_t& conta, int& k, int d, int cap) {
   conta += uint64_t(d) << k;
   k++;
   return conta <= uint64_t(cap);
+}
+
+// One symbol c of an RLE stream, expanded at O[o] below cap; conta and k hold
+// the run value read so far and its number of digits. False when it cannot be.
+inline bool rle_passo(int c, unsigned char* O, int& o, int cap, uint64_t& conta, int& k) {
+  if (c == RLE_CIFRA1 || c == RLE_CIFRA2) return cifra_aggiungi(conta, k, c - RLE_CIFRA1 + 1, cap);
+  if (k == 0) {  // a single byte, the common case
+    if (o >= cap) return false;
+    O[o++] = (unsigned char)c;
+    return true;
+  }
+  if (!scrivi_copie(O, o, cap, conta, (unsigned char)c)) return false;
+  conta = 1;
+  k = 0;
+  return true;
 }
 
 // Reads the header and the codes of the Huffman stream I[0..lun) of at most
@@ -186,36 +214,13 @@ bool huffman_testa(const unsigned char* I, int lun, int cap, int* N, int* dati) 
 // as a run of eight (its true run later overwrites what is not its own), and
 // a digit leaves o in place, so only runs longer than eight take a branch.
 int bytes_rle_fare(const unsigned char* D, int dl, int N, unsigned char* O, int cap) {
-  uint64_t buf = 0;
-  int nb = 0, pos = 0, o = 0, k = 0;
+  LettoreCodici L{D, dl};
+  int o = 0, k = 0;
   uint64_t conta = 1;
-  const uint32_t* e0 = pila.e[0];
   for (int i = 0; i < N; i++) {
-    if (nb < HUFFMAN_LUN_MAX) {
-      if (pos + 8 <= dl) {
-        uint64_t w;
-        memcpy(&w, D + pos, 8);
-        buf |= w << nb;
-        int q = (63 - nb) >> 3;
-        pos += q;
-        nb += q * 8;
-      } else {
-        while (nb <= 56 && pos < dl) {
-          buf |= uint64_t(D[pos++]) << nb;
-          nb += 8;
-        }
-      }
-    }
-    uint32_t e = e0[buf & 0xFF];
-    if (e >= PAGINA) {
-      e = pila.e[e & 0xFFFF][(buf >> 8) & 0xFF];
-      if (e >= PAGINA) e = pila.e[e & 0xFFFF][(buf >> 16) & 0xFF];
-    }
-    const int l = int(e >> 8);
-    if (e == 0 || l > nb) return -1;
-    buf >>= l;
-    nb -= l;
-    const unsigned c = e & 0xFF;
+    const int letto = L.prossimo();
+    if (letto < 0) return -1;
+    const unsigned c = unsigned(letto);
     const bool cifra = c - unsigned(RLE_CIFRA1) < 2;
     if (k >= 40) return -1;  // no run of cap bytes has that many digits
     if (o + 8 <= cap) {
@@ -231,12 +236,8 @@ int bytes_rle_fare(const unsigned char* D, int dl, int N, unsigned char* O, int 
       o += int(conta & ~tutti_se_cifra);
       conta = (aggiunta & tutti_se_cifra) | (1 & ~tutti_se_cifra);
       k = (k + 1) & int(tutti_se_cifra);
-    } else if (cifra) {
-      if (!cifra_aggiungi(conta, k, int(c) - RLE_CIFRA1 + 1, cap)) return -1;
-    } else {
-      if (!scrivi_copie(O, o, cap, conta, (unsigned char)c)) return -1;
-      conta = 1;
-      k = 0;
+    } else if (!rle_passo(int(c), O, o, cap, conta, k)) {
+      return -1;
     }
   }
   if (k != 0) return -1;  // digits with no byte to repeat
@@ -257,19 +258,8 @@ int rle_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
   int o = 0;
   uint64_t conta = 1;
   int k = 0;
-  for (int i = 0; i < n; i++) {
-    int c = I[i];
-    if (c == RLE_CIFRA1 || c == RLE_CIFRA2) {
-      if (!cifra_aggiungi(conta, k, c - RLE_CIFRA1 + 1, cap)) return -1;
-    } else if (k == 0) {  // a single byte, the common case
-      if (o >= cap) return -1;
-      O[o++] = (unsigned char)c;
-    } else {
-      if (!scrivi_copie(O, o, cap, conta, (unsigned char)c)) return -1;
-      conta = 1;
-      k = 0;
-    }
-  }
+  for (int i = 0; i < n; i++)
+    if (!rle_passo(I[i], O, o, cap, conta, k)) return -1;
   if (k != 0) return -1;  // digits with no byte to repeat
   return o;
 }
@@ -374,7 +364,7 @@ const unsigned char* da_parte(const unsigned char* A, int lun) {
 
 int dehuffman1(unsigned char* A, int PRO, int lun) {
   if (PRO < 1024) return PRO;
-  if (lun < 0) return -1;
+  if (lun < 7) return -1;  // shorter than a header
   return huffman_rle_annul(da_parte(A, lun), lun, A, PRO) == PRO ? PRO : -1;
 }
 

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tarno_comp.h"
@@ -570,6 +571,10 @@ TEST(WorkFiles, DamagedPackedFormsAreRejected) {
   int lun = huffman1(I.data(), O.data(), 4000);
   Bytes cut = O;
   EXPECT_EQ(dehuffman1(cut.data(), 4000, lun / 2), -1);
+  // No whole header, first thing on a thread of its own.
+  std::thread([&] {
+    for (int l : {0, 1, 6}) EXPECT_EQ(dehuffman1(cut.data(), 4000, l), -1) << l;
+  }).join();
   Bytes wrong = O;
   EXPECT_EQ(dehuffman1(wrong.data(), 4001, lun), -1);  // expands to another size
   Bytes nib = Nibbles(3000, 1, true), P(3000);
@@ -649,39 +654,36 @@ TEST(FatalDeathTest, GeneratorMessages) {
       testing::ExitedWithCode(1), "");
 }
 
-TEST(FatalDeathTest, MessagesTextOnStdout) {
-  // The messages go to standard output; run the fatal path in a child and
-  // check its text through a pipe-free route: a forked child writing to a file.
-  Bytes small(100, 1);
-  std::string path = testing::TempDir() + "tarno_codec_msg.txt";
+// The first line that fn, which ends the program with status 1, writes on
+// standard output: run in a forked child whose output goes to a file.
+template <class Fn> std::string FatalLine(Fn&& fn) {
+  const std::string path = testing::TempDir() + "tarno_codec_msg.txt";
   EXPECT_EXIT(
       {
         if (!freopen(path.c_str(), "w", stdout)) exit(2);
-        compressa(small.data(), 100, 0);
+        fn();
       },
       testing::ExitedWithCode(1), "");
   FILE* f = fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr);
+  if (!f) return "(no output file)";
   char line[128] = {0};
-  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  const bool read = fgets(line, sizeof line, f) != nullptr;
   fclose(f);
-  EXPECT_STREQ(line, "compressa < 256: 100\n");
+  return read ? line : "(no line)";
+}
+
+TEST(FatalDeathTest, MessagesTextOnStdout) {
+  Bytes small(100, 1);
+  EXPECT_EQ(FatalLine([&] { compressa(small.data(), 100, 0); }), "compressa < 256: 100\n");
 
   Bytes s = HuffmanStream({30, 10, 30, 20});
   s[10] = 25;
-  EXPECT_EXIT(
-      {
-        if (!freopen(path.c_str(), "w", stdout)) exit(2);
-        TarnoDecompFatal = true;
-        Bytes out(16);
-        huffman_annul(s.data(), out.data(), int(s.size()), 16);
-      },
-      testing::ExitedWithCode(1), "");
-  f = fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
-  fclose(f);
-  EXPECT_STREQ(line, "huffman_annul lun 1 25\n");
+  EXPECT_EQ(FatalLine([&] {
+              TarnoDecompFatal = true;
+              Bytes out(16);
+              huffman_annul(s.data(), out.data(), int(s.size()), 16);
+            }),
+            "huffman_annul lun 1 25\n");
 
   // The first byte that may not occur is named, past the first 64 bytes and
   // with a later one after it.
@@ -689,17 +691,7 @@ TEST(FatalDeathTest, MessagesTextOnStdout) {
   bad[150] = (unsigned char)(bad[149] == 2 ? 1 : 2);
   bad[151] = MTF_CIFRA2;
   bad[200] = RLE_CIFRA1;
-  EXPECT_EXIT(
-      {
-        if (!freopen(path.c_str(), "w", stdout)) exit(2);
-        rle_fare(bad.data(), int(bad.size()));
-      },
-      testing::ExitedWithCode(1), "");
-  f = fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
-  fclose(f);
-  EXPECT_STREQ(line, "MALATO rle_fare 151\n");
+  EXPECT_EQ(FatalLine([&] { rle_fare(bad.data(), int(bad.size())); }), "MALATO rle_fare 151\n");
 }
 
 // ---- damaged blocks --------------------------------------------------------------------
