@@ -57,8 +57,7 @@ std::set<uint32> Kept(const std::vector<uint32>& legal) {
 // restricted when all do); a GUI list narrows them, and one that holds no
 // such move is left alone. Both sides to move, the stronger and the weaker
 // side, captures into three men and mates among the moves.
-TEST(TripleRootMoves, KeptMovesAreThoseThatKeepTheTotalBasesResult) {
-  TripleBasi basi({"Qr"}, {"Qr", "Rq"});
+void KeptMovesAreThoseThatKeepTheTotalBasesResult() {
   testing::internal::CaptureStdout();
   SetTotalBaseCache(16);  // every block of these bases stays decoded
   testing::internal::GetCapturedStdout();
@@ -150,9 +149,7 @@ class Engine {
 // `former`, which throws the result away; with the filter every answer keeps
 // it: alone, with four threads, on the clock, and with a GUI's searchmoves
 // (its list narrows the kept moves; a list without any of them stands).
-TEST(TripleRootMoves, BinaryKeepsTheResultOfTheRoot) {
-  TripleBasi basi({"Qr"}, {"Qr", "Rq"});
-  const std::string dir = basi.dir.path() + "/TarnoTripleBase";
+void BinaryKeepsTheResultOfTheRoot(const std::string& dir) {
   const struct {
     const char* fen;
     const char* former;
@@ -203,6 +200,18 @@ TEST(TripleRootMoves, BinaryKeepsTheResultOfTheRoot) {
     return std::atoi(x.e.WaitFor("info string eval ", 30).c_str() + 17);
   };
   EXPECT_GT(eval(one), 15000) << "the bases answer the root";
+}
+
+// Both on the same bases (built once: under the sanitizers the build is most
+// of the time).
+TEST(TripleRootMoves, KeepTheResultOfTheRoot) {
+  TripleBasi basi({"Qr"}, {"Qr", "Rq"});
+  {
+    SCOPED_TRACE("in process");
+    KeptMovesAreThoseThatKeepTheTotalBasesResult();
+  }
+  SCOPED_TRACE("the binary");
+  BinaryKeepsTheResultOfTheRoot(basi.dir.path() + "/TarnoTripleBase");
 }
 
 }  // namespace
