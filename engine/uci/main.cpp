@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
   setvbuf(stdin, nullptr, _IONBF, 0);
   const CommandLineForm* form = argc > 1 ? FindCommandLineForm(argv[1]) : nullptr;
   if (form && !form->needs_engine) return form->run(nullptr, argc - 2, argv + 2);
+  // Anything else still starts the engine (an interface may pass words of its
+  // own), but a mistyped form is named on standard error.
+  if (argc > 1 && !form) fprintf(stderr, "velbrin: unknown argument %s ignored (velbrin --help lists the forms)\n", argv[1]);
   SEND("%s verzione %s\n", "Velbrin-Beta", VELBRIN_VERSION);
   SEND("Capitalist multicore mode compiled\n");
   SEND("TarnoBases enabled by compile\n");

@@ -38,6 +38,15 @@ TEST(CommandLine, HelpListsEveryFormAndEachRuns) {
   EXPECT_EQ(h.out.find("verzione"), std::string::npos);
 }
 
+// A word that is no form still starts the engine, and standard error names it.
+TEST(CommandLine, UnknownArgumentIsNamedAndTheEngineStarts) {
+  const ProcessResult r = RunProgram(VELBRIN_BIN, {"bnech"}, "isready\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("readyok"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "velbrin: unknown argument bnech ignored (velbrin --help lists the forms)\n");
+  EXPECT_EQ(RunProgram(VELBRIN_BIN, {}, "quit\n").err, "");
+}
+
 TEST(CommandLine, VersionIsOneLineAndMatchesTheBanner) {
   const ProcessResult v = RunProgram(VELBRIN_BIN, {"--version"}, "uci\nquit\n");
   EXPECT_EQ(v.status, 0);

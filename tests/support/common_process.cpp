@@ -11,13 +11,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& input) {
   char inName[] = "/tmp/velbrin_test_inXXXXXX";
   char outName[] = "/tmp/velbrin_test_outXXXXXX";
-  int inFd = mkstemp(inName), outFd = mkstemp(outName);
-  if (write(inFd, input.data(), input.size()) != (ssize_t)input.size()) return {"", -1};
+  char errName[] = "/tmp/velbrin_test_errXXXXXX";
+  int inFd = mkstemp(inName), outFd = mkstemp(outName), errFd = mkstemp(errName);
+  if (write(inFd, input.data(), input.size()) != (ssize_t)input.size()) return {"", -1, ""};
   lseek(inFd, 0, SEEK_SET);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(inFd, 0);
     dup2(outFd, 1);
+    dup2(errFd, 2);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -29,15 +31,21 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   waitpid(pid, &wstatus, 0);
   ProcessResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  FILE* f = fopen(outName, "rb");
-  char buf[65536];
-  size_t n;
-  while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-  if (f) fclose(f);
+  const auto slurp = [](const char* name, std::string& text) {
+    FILE* f = fopen(name, "rb");
+    char buf[65536];
+    size_t n;
+    while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    if (f) fclose(f);
+  };
+  slurp(outName, r.out);
+  slurp(errName, r.err);
   close(inFd);
   close(outFd);
+  close(errFd);
   unlink(inName);
   unlink(outName);
+  unlink(errName);
   return r;
 }
 

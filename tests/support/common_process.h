@@ -6,6 +6,7 @@
 struct ProcessResult {
   std::string out;  // standard output
   int status;       // exit status, or -1 when the program did not exit normally
+  std::string err;  // standard error
 };
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -30,9 +30,9 @@ std::vector<std::string> Cartella::files(const std::string& rel) const {
 
 ProcessResult Tarnogen(const std::string& dir, const std::vector<std::string>& args) {
   char prima[4096];
-  if (!getcwd(prima, sizeof(prima)) || chdir(dir.c_str()) != 0) return {"", -1};
+  if (!getcwd(prima, sizeof(prima)) || chdir(dir.c_str()) != 0) return {"", -1, ""};
   ProcessResult r = RunProgram(TARNOGEN_BIN, args, "");
-  if (chdir(prima) != 0) return {"", -1};
+  if (chdir(prima) != 0) return {"", -1, ""};
   return r;
 }
 
@@ -58,7 +58,7 @@ ProcessResult TarnogenFinoA(const std::string& dir, const std::vector<std::strin
                             const std::function<bool(const std::string&)>& quando,
                             const std::function<void(pid_t)>& azione) {
   int tubo[2];
-  if (pipe(tubo) != 0) return {"", -1};
+  if (pipe(tubo) != 0) return {"", -1, ""};
   const pid_t pid = fork();
   if (pid == 0) {
     close(tubo[0]);
@@ -75,7 +75,7 @@ ProcessResult TarnogenFinoA(const std::string& dir, const std::vector<std::strin
   }
   close(tubo[1]);
   FILE* in = fdopen(tubo[0], "r");
-  ProcessResult r{"", -1};
+  ProcessResult r{"", -1, ""};
   bool fatto = false;
   char riga[4096];
   while (in && std::fgets(riga, sizeof(riga), in)) {
