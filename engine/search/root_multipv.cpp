@@ -29,6 +29,8 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
   SEND("info depth %d\n", depth / 2);
   for (typeRootMoveList* r = ROOT_MOVE_LIST; r->move; r++) r->move &= 0x7fff;
   const uint64 key = P->DYN->HASH;
+  // As at the single-line root: a restricted root stores nothing under its key.
+  const bool store = !DO_SEARCH_MOVES && !ROOT_KEEP.active;
   int best = NO_VALUE, alpha = -VALUE_MATE, good = 0;
 
   for (int i = 0; ROOT_MOVE_LIST[i].move; i++) {
@@ -50,7 +52,7 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
     UndoMove<Us>(P, mv);
     if (Stopped(P)) return 0;
     if (v <= alpha) continue;
-    if (v > best && !DO_SEARCH_MOVES) HashLower(key, mv, depth, v);
+    if (v > best && store) HashLower(key, mv, depth, v);
     MPV[good] = {mv, v};
     APPLY_SORT(good + 1, MPV);
     good++;
@@ -81,7 +83,7 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
   }
 
   ROOT_DEPTH = depth;
-  if (!DO_SEARCH_MOVES && MPV[0].move) HashExact(P, MPV[0].move, depth, MPV[0].Value, FLAG_EXACT);
+  if (store && MPV[0].move) HashExact(P, MPV[0].move, depth, MPV[0].Value, FLAG_EXACT);
   Information(P, (sint64)(GetClock() - START_CLOCK), -VALUE_MATE, MPV[0].Value, VALUE_MATE);
   return MPV[0].Value;
 }

@@ -9,3 +9,4 @@ uint64 START_CLOCK = 0, INIT_CLOCK = 0;
 bool ANALYSING = false;
 bool SMP_SEARCH = false;
 typeRootMoveList ROOT_MOVE_LIST[256];
+typeRootKeep ROOT_KEEP = {};

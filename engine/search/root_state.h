@@ -19,3 +19,19 @@ extern bool ANALYSING;
 // The current search runs on the pools of the parallel search.
 extern bool SMP_SEARCH;
 extern typeRootMoveList ROOT_MOVE_LIST[256];
+
+// The root moves the search may choose among (besides the GUI's searchmoves),
+// set by the driver before each search: those that keep the triple bases'
+// result of the root. While `active` is false every move may be chosen.
+struct typeRootKeep {
+  bool active;
+  int count;
+  uint32 moves[256];  // 0-terminated
+};
+extern typeRootKeep ROOT_KEEP;
+inline bool RootKept(uint32 mv) {
+  if (!ROOT_KEEP.active) return true;
+  for (int i = 0; i < ROOT_KEEP.count; i++)
+    if (ROOT_KEEP.moves[i] == (mv & 0x7fff)) return true;
+  return false;
+}

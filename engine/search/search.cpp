@@ -14,6 +14,7 @@
 #include "uci/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
+#include "tablebase/TripleRootMoves.h"
 #include "search/top_analysis.h"
 #include "search/top_node.h"
 #include "hash/Zobrist.h"
@@ -75,6 +76,7 @@ void Search(typePOS* POSITION) {
 
   IncrementAge();
   SEARCH_TARNO_BASES = true;
+  ROOT_KEEP.active = false;
   // A root in a registered total base is answered from the tables.
   uint32 tableMove;
   if (TarnoFare(P, &tableMove)) {
@@ -83,6 +85,10 @@ void Search(typePOS* POSITION) {
     AnswerAfterWait(P, best);
     return;
   }
+
+  // A root the triple bases answer is searched without them, among the moves
+  // that keep its result (and the GUI's searchmoves, where they restrict).
+  KeepTripleRootResult(P, ANALYSING && DO_SEARCH_MOVES ? SEARCH_MOVES : nullptr);
 
   ROOT_PREVIOUS = -30000;
   EASY_MOVE = false;

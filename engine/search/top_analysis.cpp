@@ -36,7 +36,8 @@ template <Color Us> void TopAnalysis(typePOS* POSITION) {
   const typeMoveList* end = GenerateRootMoves<Us>(P, LIST, inCheck);
   const uint32 trans = ProbeRoot(P->DYN->HASH).trans;
   const bool restricted = ANALYSING && DO_SEARCH_MOVES;
-  const int n = BuildRootList<Us>(P, LIST, end, trans, [&](uint32 mv) { return !restricted || Listed(mv); });
+  const int n =
+      BuildRootList<Us>(P, LIST, end, trans, [&](uint32 mv) { return (!restricted || Listed(mv)) && RootKept(mv); });
   if (n == 0) {
     NoRootMove(inCheck);
     return;

@@ -19,10 +19,11 @@ template <Color Us> void Top(typePOS* POSITION) {
   const typeMoveList* end = GenerateRootMoves<Us>(P, LIST, inCheck);
   const RootProbe h = ProbeRoot(P->DYN->HASH);
 
-  // Instant move: a deep exact entry whose move stays clearly best.
-  if (h.exactDepth >= PREVIOUS_DEPTH - 6 && h.trans == h.exactMove && h.exactMove && !UCI_PONDER && PREVIOUS_FAST &&
-      PREVIOUS_DEPTH > 17 && ALLOW_INSTANT_MOVE && MoveOK<Us>(P, h.exactMove) && -25000 < h.exactValue &&
-      h.exactValue <= 24999) {
+  // Instant move: a deep exact entry whose move stays clearly best (not
+  // while the root is limited to the moves that keep the triple result).
+  if (!ROOT_KEEP.active && h.exactDepth >= PREVIOUS_DEPTH - 6 && h.trans == h.exactMove && h.exactMove &&
+      !UCI_PONDER && PREVIOUS_FAST && PREVIOUS_DEPTH > 17 && ALLOW_INSTANT_MOVE && MoveOK<Us>(P, h.exactMove) &&
+      -25000 < h.exactValue && h.exactValue <= 24999) {
     ROOT_BEST_MOVE = h.exactMove;
     ROOT_SCORE = h.exactValue;
     ROOT_DEPTH = h.exactDepth;
@@ -33,7 +34,7 @@ template <Color Us> void Top(typePOS* POSITION) {
   }
   PREVIOUS_FAST = true;
 
-  const int n = BuildRootList<Us>(P, LIST, end, h.trans, [](uint32) { return true; });
+  const int n = BuildRootList<Us>(P, LIST, end, h.trans, [](uint32 mv) { return RootKept(mv); });
   if (n == 0) {
     NoRootMove(inCheck);
     return;

@@ -1,0 +1,25 @@
+// The root moves that keep the triple bases' result. When the bases answer
+// the root, the search runs without them (with every node exact it could not
+// make progress) and could otherwise play a won ending into a draw or a drawn
+// one into a loss.
+#pragma once
+#include "position.h"
+
+// Result of a root move from the root side's view.
+enum TripleResult { TRIPLE_UNKNOWN = -2, TRIPLE_LOSS = -1, TRIPLE_DRAW = 0, TRIPLE_WIN = 1 };
+
+// The result of the position after the legal move mv (made and taken back
+// here): mate and stalemate count as their game result, otherwise the
+// triple probe of the child, unknown when it does not answer.
+TripleResult TripleRootResult(typePOS* POSITION, uint32 mv);
+
+// Sets ROOT_KEEP for the root POSITION. The caller has evaluated the root;
+// the filter is active only when triple bases are loaded, the root has at
+// most five men and its evaluation is exact (SEARCH_TARNO_BASES cleared).
+// Every legal move is classified; those with the best known result are kept
+// (with a loss the best known, unknown moves stay too: they are no worse).
+// With `gui` (0-terminated, or null) the kept moves are those of the list as
+// well; an empty intersection leaves the GUI's list alone. Nothing is
+// restricted when no result is known or every move keeps the same one.
+// Runs on the controlling thread before the search threads start.
+void KeepTripleRootResult(typePOS* POSITION, const uint32* gui);
