@@ -2,10 +2,15 @@
 #include "Tarno_comp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,7 +22,7 @@ namespace {
 
 // Writes the digits of the run value v >= 1 in bijective base 2, least
 // significant first, as the bytes d1 (digit 1) and d1 + 1 (digit 2).
-inline int cifre_fare(unsigned char* X, int w, int64_t v, int d1) {
+constexpr int cifre_fare(unsigned char* X, int w, int64_t v, int d1) {
   int64_t t = v - 1;
   X[w++] = (unsigned char)(d1 + (t & 1));
   while (t > 1) {
@@ -164,23 +169,98 @@ int huffman_fare(const unsigned char* DATA, int nb, unsigned char* O) {
   return int(7 + 2 * S + B.o);
 }
 
+namespace {
+
+// A run of L bytes (1 to 8) as stored: the digits of L - 1, then the byte
+// (placed in the top byte by the caller); `lun` counts the digits.
+struct CorsaBreve {
+  uint32_t cifre;
+  int lun;
+};
+struct TabellaCorse {
+  CorsaBreve e[9] = {};
+  constexpr TabellaCorse() {
+    for (int L = 2; L <= 8; L++) {
+      unsigned char d[4] = {};
+      int n = cifre_fare(d, 0, L - 1, RLE_CIFRA1);
+      uint32_t v = 0;
+      for (int k = 0; k < n; k++) v |= uint32_t(d[k]) << (8 * k);
+      e[L] = {v, n};
+    }
+  }
+};
+constexpr TabellaCorse CORSE;
+
+// Bit k set when I[k] differs from I[k - 1], for the 64 bytes from I.
+inline uint64_t inizi64(const unsigned char* I) {
+#if defined(__SSE2__)
+  uint64_t m = 0;
+  for (int q = 0; q < 4; q++) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 16 * q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 16 * q - 1));
+    m |= uint64_t(uint16_t(~_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << (16 * q);
+  }
+  return m;
+#else
+  uint64_t m = 0;
+  for (int k = 0; k < 64; k++) m |= uint64_t(I[k] != I[k - 1]) << k;
+  return m;
+#endif
+}
+
+// The RLE stream of I[0..n) into O, which must hold n + 4 bytes. The starts
+// of runs are found 64 bytes at a time; a run of up to eight bytes, nearly
+// every one, is stored as one four-byte word.
+int rle_codifica(const unsigned char* I, int n, unsigned char* O) {
+  int w = 0, inizio = 0;  // the run being read starts at inizio
+  unsigned char c = I[0];
+  auto apri = [&](int p) {
+    // A byte that may not occur is always the first of its run (the one
+    // before it differs), so this finds the first one.
+    c = I[p];
+    if (unsigned(c - RLE_CIFRA1) <= unsigned(MTF_CIFRA2 - RLE_CIFRA1)) malato("MALATO rle_fare %d\n", p);
+    inizio = p;
+  };
+  auto chiudi = [&](int fine) {
+    const int L = fine - inizio;
+    if (L <= 8) {
+      const CorsaBreve& e = CORSE.e[L];
+      const uint32_t parola = e.cifre | uint32_t(c) << (8 * e.lun);
+      memcpy(O + w, &parola, 4);
+      w += e.lun + 1;
+    } else {
+      w = cifre_fare(O, w, L - 1, RLE_CIFRA1);
+      O[w++] = c;
+    }
+  };
+  apri(0);
+  int k = 1;
+  if (std::endian::native == std::endian::little)
+    for (; k + 64 <= n; k += 64)
+      for (uint64_t m = inizi64(I + k); m; m &= m - 1) {
+        const int p = k + __builtin_ctzll(m);
+        chiudi(p);
+        apri(p);
+      }
+  for (; k < n; k++)
+    if (I[k] != I[k - 1]) {
+      chiudi(k);
+      apri(k);
+    }
+  chiudi(n);
+  return w;
+}
+
+}  // namespace
+
 int rle_fare(unsigned char* A, int count) {
   if (count <= 0) return 0;
-  if (A[0] >= RLE_CIFRA1 && A[0] <= MTF_CIFRA2) malato("MALATO rle_fare %d\n", 0);
-  for (int i = 1; i < count; i++)
-    if (A[i] >= RLE_CIFRA1 && A[i] <= MTF_CIFRA2) malato("MALATO rle_fare %d\n", i);
-  if (count == 1) return 1;
-  // The digits of a run of L bytes take at most L - 1 bytes, so the output
-  // never overtakes the input.
-  int w = 0;
-  for (int i = 0; i < count;) {
-    unsigned char c = A[i];
-    int j = i + 1;
-    while (j < count && A[j] == c) j++;
-    if (j - i > 1) w = cifre_fare(A, w, j - i - 1, RLE_CIFRA1);
-    A[w++] = c;
-    i = j;
-  }
+  // The digits of a run of L bytes take at most L - 1 bytes, so the stream
+  // never outgrows the input and can replace it.
+  thread_local std::vector<unsigned char> uscita;
+  if (uscita.size() < size_t(count) + 4) uscita.resize(size_t(count) + 4);
+  const int w = rle_codifica(A, count, uscita.data());
+  memcpy(A, uscita.data(), size_t(w));
   return w;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 bool TarnoDecompFatal = false;
 
@@ -74,14 +75,16 @@ bool pila_fare(const uint32_t* code, const int* lun, const int* val, int S) {
   return true;
 }
 
-// Decodes N symbols from the data bytes D[0..dl) into O. False when the data
-// end before N symbols or reach a bit pattern that is no code.
-bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
+// Reads the symbols of the data bytes D[0..dl) through the lookup structure.
+struct LettoreCodici {
+  const unsigned char* D;
+  int dl;
   uint64_t buf = 0;
   int nb = 0;   // valid bits in buf
   int pos = 0;  // next byte of D to load
-  const uint32_t* e0 = pila.e[0];
-  for (int i = 0; i < N; i++) {
+
+  // The next symbol, or -1 when the data end first or hold no code there.
+  inline int prossimo() {
     if (nb < HUFFMAN_LUN_MAX) {
       if (pos + 8 <= dl) {
         // Load 8 bytes at once; the bytes that do not fit whole are loaded
@@ -99,16 +102,27 @@ bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
         }
       }
     }
-    uint32_t e = e0[buf & 0xFF];
+    uint32_t e = pila.e[0][buf & 0xFF];
     if (e >= PAGINA) {
       e = pila.e[e & 0xFFFF][(buf >> 8) & 0xFF];
       if (e >= PAGINA) e = pila.e[e & 0xFFFF][(buf >> 16) & 0xFF];
     }
     int l = int(e >> 8);
-    if (e == 0 || l > nb) return false;
-    O[i] = (unsigned char)e;
+    if (e == 0 || l > nb) return -1;
     buf >>= l;
     nb -= l;
+    return int(e & 0xFF);
+  }
+};
+
+// Decodes N symbols from the data bytes D[0..dl) into O. False when the data
+// end before N symbols or reach a bit pattern that is no code.
+bool bytes_fare(const unsigned char* D, int dl, unsigned char* O, int N) {
+  LettoreCodici L{D, dl};
+  for (int i = 0; i < N; i++) {
+    const int c = L.prossimo();
+    if (c < 0) return false;
+    O[i] = (unsigned char)c;
   }
   return true;
 }
@@ -134,16 +148,34 @@ inline bool cifra_aggiungi(uint64_t& conta, int& k, int d, int cap) {
   return conta <= uint64_t(cap);
 }
 
-}  // namespace
+// One symbol c of an RLE stream, expanded at O[o] below cap; conta and k hold
+// the run value read so far and its number of digits. False when it cannot be.
+inline bool rle_passo(int c, unsigned char* O, int& o, int cap, uint64_t& conta, int& k) {
+  if (c == RLE_CIFRA1 || c == RLE_CIFRA2) return cifra_aggiungi(conta, k, c - RLE_CIFRA1 + 1, cap);
+  if (k == 0) {  // a single byte, the common case
+    if (o >= cap) return false;
+    O[o++] = (unsigned char)c;
+    return true;
+  }
+  if (!scrivi_copie(O, o, cap, conta, (unsigned char)c)) return false;
+  conta = 1;
+  k = 0;
+  return true;
+}
 
-int huffman_annul(const unsigned char* I, unsigned char* O, int lun, int cap) {
-  if (I == nullptr || lun < 7 || cap < 0) return -1;
-  uint32_t N = uint32_t(I[0]) | uint32_t(I[1]) << 8 | uint32_t(I[2]) << 16 | uint32_t(I[3]) << 24;
-  if (N > uint32_t(cap)) return -1;
-  if (N == 0) return 0;
+// Reads the header and the codes of the Huffman stream I[0..lun) of at most
+// cap symbols and fills the lookup structure: the number of symbols in *N and
+// the start of the data part in *dati. False when the header is damaged.
+bool huffman_testa(const unsigned char* I, int lun, int cap, int* N, int* dati) {
+  if (I == nullptr || lun < 7 || cap < 0) return false;
+  uint32_t n = uint32_t(I[0]) | uint32_t(I[1]) << 8 | uint32_t(I[2]) << 16 | uint32_t(I[3]) << 24;
+  if (n > uint32_t(cap)) return false;
+  *N = int(n);
+  *dati = 0;
+  if (n == 0) return true;
   int S = I[4];
   if (S == 0) S = 256;  // all 256 values present: the count byte wraps to 0
-  if (7 + 2 * S > lun) return -1;
+  if (7 + 2 * S > lun) return false;
 
   int val[256], lunghezza[256];
   uint32_t code[256];
@@ -157,42 +189,77 @@ int huffman_annul(const unsigned char* I, unsigned char* O, int lun, int cap) {
         fflush(stdout);
         exit(1);
       }
-      return -1;
+      return false;
     }
-    if (lunghezza[i] == 0) return -1;
-    if (i > 0 && val[i] <= val[i - 1]) return -1;  // values come in ascending order
+    if (lunghezza[i] == 0) return false;
+    if (i > 0 && val[i] <= val[i - 1]) return false;  // values come in ascending order
     bit_codici += lunghezza[i];
   }
   int inizio = 7 + 2 * S;
   int64_t C = (bit_codici + 7) / 8;
-  if (inizio + C > lun) return -1;
+  if (inizio + C > lun) return false;
 
   bitstring B{inizio, 0, I};
   for (int i = 0; i < S; i++) code[i] = bits_leggi(B, lunghezza[i]);
-  if (!pila_fare(code, lunghezza, val, S)) return -1;
+  if (!pila_fare(code, lunghezza, val, S)) return false;
 
-  int dati = inizio + int(C);
-  if (!bytes_fare(I + dati, lun - dati, O, int(N))) return -1;
-  return int(N);
+  *dati = inizio + int(C);
+  return true;
+}
+
+// Decodes the N symbols of the data bytes D[0..dl) as bytes_fare does and
+// expands them at once as the RLE stream they form, as rle_annul does, into
+// O[0..cap). Returns the bytes written, or -1 where either of the two would
+// fail. While eight bytes are free at O[o] a byte of the stream is stored
+// as a run of eight (its true run later overwrites what is not its own), and
+// a digit leaves o in place, so only runs longer than eight take a branch.
+int bytes_rle_fare(const unsigned char* D, int dl, int N, unsigned char* O, int cap) {
+  LettoreCodici L{D, dl};
+  int o = 0, k = 0;
+  uint64_t conta = 1;
+  for (int i = 0; i < N; i++) {
+    const int letto = L.prossimo();
+    if (letto < 0) return -1;
+    const unsigned c = unsigned(letto);
+    const bool cifra = c - unsigned(RLE_CIFRA1) < 2;
+    if (k >= 40) return -1;  // no run of cap bytes has that many digits
+    if (o + 8 <= cap) {
+      const uint64_t otto = 0x0101010101010101ULL * c;
+      memcpy(O + o, &otto, 8);
+      if (__builtin_expect((conta > 8) & !cifra, 0)) {
+        if (conta > uint64_t(cap - o)) return -1;
+        memset(O + o, int(c), size_t(conta));
+      }
+      // Without branches: a digit adds to the run, a byte ends it.
+      const uint64_t tutti_se_cifra = 0 - uint64_t(cifra);
+      const uint64_t aggiunta = conta + (uint64_t(c - (RLE_CIFRA1 - 1)) << k);
+      o += int(conta & ~tutti_se_cifra);
+      conta = (aggiunta & tutti_se_cifra) | (1 & ~tutti_se_cifra);
+      k = (k + 1) & int(tutti_se_cifra);
+    } else if (!rle_passo(int(c), O, o, cap, conta, k)) {
+      return -1;
+    }
+  }
+  if (k != 0) return -1;  // digits with no byte to repeat
+  return o;
+}
+
+}  // namespace
+
+int huffman_annul(const unsigned char* I, unsigned char* O, int lun, int cap) {
+  int N, dati;
+  if (!huffman_testa(I, lun, cap, &N, &dati)) return -1;
+  if (N == 0) return 0;
+  if (!bytes_fare(I + dati, lun - dati, O, N)) return -1;
+  return N;
 }
 
 int rle_annul(const unsigned char* I, int n, unsigned char* O, int cap) {
   int o = 0;
   uint64_t conta = 1;
   int k = 0;
-  for (int i = 0; i < n; i++) {
-    int c = I[i];
-    if (c == RLE_CIFRA1 || c == RLE_CIFRA2) {
-      if (!cifra_aggiungi(conta, k, c - RLE_CIFRA1 + 1, cap)) return -1;
-    } else if (k == 0) {  // a single byte, the common case
-      if (o >= cap) return -1;
-      O[o++] = (unsigned char)c;
-    } else {
-      if (!scrivi_copie(O, o, cap, conta, (unsigned char)c)) return -1;
-      conta = 1;
-      k = 0;
-    }
-  }
+  for (int i = 0; i < n; i++)
+    if (!rle_passo(I[i], O, o, cap, conta, k)) return -1;
   if (k != 0) return -1;  // digits with no byte to repeat
   return o;
 }
@@ -274,24 +341,41 @@ void data_ripar(const unsigned char* I, unsigned char* O, int n) {
   for (int i = 0; i < n; i++) O[i] = (unsigned char)(I[2 * i + 1] * 16 + I[2 * i]);
 }
 
+namespace {
+
+// Huffman stream of lun bytes at I holding the RLE stream of cap bytes at
+// most, expanded into O: the bytes written, or -1 when damaged.
+int huffman_rle_annul(const unsigned char* I, int lun, unsigned char* O, int cap) {
+  int N, dati;
+  if (!huffman_testa(I, lun, cap, &N, &dati)) return -1;
+  if (N == 0) return 0;
+  return bytes_rle_fare(I + dati, lun - dati, N, O, cap);
+}
+
+// The stored form is expanded over itself: it is copied aside first.
+const unsigned char* da_parte(const unsigned char* A, int lun) {
+  thread_local std::vector<unsigned char> copia;
+  if (copia.size() < size_t(lun)) copia.resize(size_t(lun));
+  memcpy(copia.data(), A, size_t(lun));
+  return copia.data();
+}
+
+}  // namespace
+
 int dehuffman1(unsigned char* A, int PRO, int lun) {
   if (PRO < 1024) return PRO;
-  std::unique_ptr<unsigned char[]> tmp(new unsigned char[size_t(PRO)]);
-  int b = huffman_annul(A, tmp.get(), lun, PRO);
-  if (b < 0) return -1;
-  if (rle_annul(tmp.get(), b, A, PRO) != PRO) return -1;
-  return PRO;
+  if (lun < 7) return -1;  // shorter than a header
+  return huffman_rle_annul(da_parte(A, lun), lun, A, PRO) == PRO ? PRO : -1;
 }
 
 int dehuffman2(unsigned char* A, int PRO, int lun) {
   if (PRO <= 256) return PRO;
   if (PRO > INT_MAX / 2) return -1;
   int doppio = 2 * PRO;
-  std::unique_ptr<unsigned char[]> tmp(new unsigned char[size_t(doppio)]);
-  std::unique_ptr<unsigned char[]> nibble(new unsigned char[size_t(doppio)]);
-  int b = huffman_annul(A, tmp.get(), lun, doppio);
-  if (b < 0) return -1;
-  if (rle_annul(tmp.get(), b, nibble.get(), doppio) != doppio) return -1;
-  data_ripar(nibble.get(), A, PRO);
+  if (lun < 0) return -1;
+  thread_local std::vector<unsigned char> nibble;
+  if (nibble.size() < size_t(doppio)) nibble.resize(size_t(doppio));
+  if (huffman_rle_annul(A, lun, nibble.data(), doppio) != doppio) return -1;
+  data_ripar(nibble.data(), A, PRO);
   return PRO;
 }

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tarno_comp.h"
@@ -177,6 +178,47 @@ TEST(Rle, RoundTripOfShortAndLongInputs) {
       ASSERT_EQ(rle_annul(rle.data(), int(rle.size()), out.data(), int(out.size())), n) << k.name << " " << n;
       EXPECT_EQ(out, d) << k.name << " " << n;
     }
+  }
+}
+
+// The stream as the format defines it, one run at a time.
+Bytes RleRunByRun(const Bytes& d) {
+  Bytes out;
+  for (size_t i = 0; i < d.size();) {
+    size_t j = i + 1;
+    while (j < d.size() && d[j] == d[i]) j++;
+    // The run value j - i - 1 in bijective base 2, least significant first.
+    for (size_t v = j - i - 1; v > 0;) {
+      const size_t digit = v & 1 ? 1 : 2;
+      out.push_back((unsigned char)(RLE_CIFRA1 - 1 + digit));
+      v = (v - digit) / 2;
+    }
+    out.push_back(d[i]);
+    i = j;
+  }
+  return out;
+}
+
+TEST(Rle, StreamMatchesRunByRunCoding) {
+  // Runs of every length up to 130 in shuffled order, so that runs of up to
+  // eight, of nine and more, and runs across any 64-byte boundary all occur;
+  // then every length of input up to 200 from the same data.
+  std::mt19937 rng(5);
+  std::vector<int> lengths(130);
+  std::iota(lengths.begin(), lengths.end(), 1);
+  for (int round = 0; round < 8; round++) {
+    std::shuffle(lengths.begin(), lengths.end(), rng);
+    Bytes d;
+    for (int L : lengths) d.insert(d.end(), size_t(L), (unsigned char)(rng() % 4 == 0 ? 255 : rng() % 3));
+    for (size_t n : {d.size(), d.size() - 1, size_t(63), size_t(64), size_t(65), size_t(129)}) {
+      const Bytes part(d.begin(), d.begin() + long(n));
+      EXPECT_EQ(RleStream(part), RleRunByRun(part)) << "round " << round << " length " << n;
+    }
+  }
+  const Bytes d = TablebaseBytes(200, 3);
+  for (size_t n = 1; n <= d.size(); n++) {
+    const Bytes part(d.begin(), d.begin() + long(n));
+    ASSERT_EQ(RleStream(part), RleRunByRun(part)) << "length " << n;
   }
 }
 
@@ -529,12 +571,66 @@ TEST(WorkFiles, DamagedPackedFormsAreRejected) {
   int lun = huffman1(I.data(), O.data(), 4000);
   Bytes cut = O;
   EXPECT_EQ(dehuffman1(cut.data(), 4000, lun / 2), -1);
+  // No whole header, first thing on a thread of its own.
+  std::thread([&] {
+    for (int l : {0, 1, 6}) EXPECT_EQ(dehuffman1(cut.data(), 4000, l), -1) << l;
+  }).join();
   Bytes wrong = O;
   EXPECT_EQ(dehuffman1(wrong.data(), 4001, lun), -1);  // expands to another size
   Bytes nib = Nibbles(3000, 1, true), P(3000);
   int l2 = huffman2(nib.data(), P.data(), 3000);
   ASSERT_LT(l2, 3000);
   EXPECT_EQ(dehuffman2(P.data(), 3000, l2 - 1), -1);
+  // Every byte there, then a run digit with no byte to repeat.
+  Bytes r = RleStream(TablebaseBytes(2000, 5));
+  r.push_back(RLE_CIFRA1);
+  Bytes h = Buf(std::max<int64_t>(2000, huffman_bound(int64_t(r.size()))));
+  EXPECT_EQ(dehuffman1(h.data(), 2000, huffman_fare(r.data(), int(r.size()), h.data())), -1);
+}
+
+// The two stages a packed form stands for: its Huffman stream gives an RLE
+// stream of at most cap bytes, which gives the bytes. -1 when either fails.
+int TwoStages(const Bytes& stored, int lun, int cap, Bytes& out) {
+  Bytes rle = Buf(cap);
+  const int b = huffman_annul(stored.data(), rle.data(), lun, cap);
+  if (b < 0) return -1;
+  out.assign(size_t(cap), 0);
+  return rle_annul(rle.data(), b, out.data(), cap);
+}
+
+TEST(WorkFiles, DamagedFormsReadAsTheirTwoStages) {
+  // Random damage (bytes changed, the length cut) to a packed byte form and a
+  // packed 4-bit form: reading them accepts exactly what the two stages
+  // accept, with the same bytes.
+  std::mt19937 rng(17);
+  const int PRO1 = 5000, PRO2 = 3000;
+  Bytes I = TablebaseBytes(PRO1, 8), O1 = Buf(std::max<int64_t>(PRO1, huffman_bound(PRO1)));
+  const int lun1 = huffman1(I.data(), O1.data(), PRO1);
+  const Bytes nib = Nibbles(PRO2, 4, true);
+  Bytes O2 = Buf(PRO2);
+  const int lun2 = huffman2(nib.data(), O2.data(), PRO2);
+  ASSERT_LT(lun1, PRO1);
+  ASSERT_LT(lun2, PRO2);
+  for (int t = 0; t < 4000; t++) {
+    const bool bytes = t % 2 == 0;
+    const int PRO = bytes ? PRO1 : PRO2, lun = bytes ? lun1 : lun2;
+    Bytes A = bytes ? O1 : O2;
+    for (int k = 1 + int(rng() % 3); k > 0; k--) A[rng() % unsigned(lun)] = (unsigned char)rng();
+    const int l = rng() % 8 == 0 ? int(rng() % unsigned(lun)) : lun;
+    Bytes ref;
+    const int cap = bytes ? PRO : 2 * PRO;
+    const bool ok = TwoStages(A, l, cap, ref) == cap;
+    if (ok && !bytes) {
+      Bytes joined = Buf(PRO);
+      data_ripar(ref.data(), joined.data(), PRO);
+      ref = joined;
+    }
+    const int got = bytes ? dehuffman1(A.data(), PRO, l) : dehuffman2(A.data(), PRO, l);
+    ASSERT_EQ(got, ok ? PRO : -1) << "case " << t;
+    if (ok) {
+      ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + PRO, A.begin())) << "case " << t;
+    }
+  }
 }
 
 // ---- fatal paths of the generator ------------------------------------------------------
@@ -558,39 +654,44 @@ TEST(FatalDeathTest, GeneratorMessages) {
       testing::ExitedWithCode(1), "");
 }
 
-TEST(FatalDeathTest, MessagesTextOnStdout) {
-  // The messages go to standard output; run the fatal path in a child and
-  // check its text through a pipe-free route: a forked child writing to a file.
-  Bytes small(100, 1);
-  std::string path = testing::TempDir() + "tarno_codec_msg.txt";
+// The first line that fn, which ends the program with status 1, writes on
+// standard output: run in a forked child whose output goes to a file.
+template <class Fn> std::string FatalLine(Fn&& fn) {
+  const std::string path = testing::TempDir() + "tarno_codec_msg.txt";
   EXPECT_EXIT(
       {
         if (!freopen(path.c_str(), "w", stdout)) exit(2);
-        compressa(small.data(), 100, 0);
+        fn();
       },
       testing::ExitedWithCode(1), "");
   FILE* f = fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr);
+  if (!f) return "(no output file)";
   char line[128] = {0};
-  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  const bool read = fgets(line, sizeof line, f) != nullptr;
   fclose(f);
-  EXPECT_STREQ(line, "compressa < 256: 100\n");
+  return read ? line : "(no line)";
+}
+
+TEST(FatalDeathTest, MessagesTextOnStdout) {
+  Bytes small(100, 1);
+  EXPECT_EQ(FatalLine([&] { compressa(small.data(), 100, 0); }), "compressa < 256: 100\n");
 
   Bytes s = HuffmanStream({30, 10, 30, 20});
   s[10] = 25;
-  EXPECT_EXIT(
-      {
-        if (!freopen(path.c_str(), "w", stdout)) exit(2);
-        TarnoDecompFatal = true;
-        Bytes out(16);
-        huffman_annul(s.data(), out.data(), int(s.size()), 16);
-      },
-      testing::ExitedWithCode(1), "");
-  f = fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
-  fclose(f);
-  EXPECT_STREQ(line, "huffman_annul lun 1 25\n");
+  EXPECT_EQ(FatalLine([&] {
+              TarnoDecompFatal = true;
+              Bytes out(16);
+              huffman_annul(s.data(), out.data(), int(s.size()), 16);
+            }),
+            "huffman_annul lun 1 25\n");
+
+  // The first byte that may not occur is named, past the first 64 bytes and
+  // with a later one after it.
+  Bytes bad = TablebaseBytes(300, 6);
+  bad[150] = (unsigned char)(bad[149] == 2 ? 1 : 2);
+  bad[151] = MTF_CIFRA2;
+  bad[200] = RLE_CIFRA1;
+  EXPECT_EQ(FatalLine([&] { rle_fare(bad.data(), int(bad.size())); }), "MALATO rle_fare 151\n");
 }
 
 // ---- damaged blocks --------------------------------------------------------------------
