@@ -14,6 +14,7 @@
 
 #include "TarnoTotalBaseScore.h"
 #include "TarnoTripleBase.h"
+#include "Tarno_apri.h"
 #include "Tarno_decomp.h"
 #include "Tarno_disco.h"
 #include "Tarno_gen.h"
@@ -242,7 +243,7 @@ bool stats(const char* A) {
   TarnoTotalBase* T = &TABLE_TOTAL_BASES[b];
   char percorso[1200];
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
-  FILE* F = std::fopen(percorso, "rb");
+  FILE* F = tarno_fopen(percorso);
   if (!F) {
     std::printf("File not found %s\n", A);
     std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Tarno_apri.h"
 #include "Tarno_decomp.h"
 #include "Tarno_fili.h"
 
@@ -39,7 +40,7 @@ const uint8* LettoreValori::Carica(int b, uint64 k) {
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
   int fd = B.fd.load(std::memory_order_acquire);
   if (fd < 0) {
-    const int nuovo = open(percorso, O_RDONLY | O_CLOEXEC);
+    const int nuovo = tarno_apri(percorso);
     if (nuovo >= 0 && !B.fd.compare_exchange_strong(fd, nuovo)) close(nuovo);
     else fd = nuovo;
   }

@@ -4,8 +4,16 @@
 #include "position.h"
 
 void total_iniz();
+// The buttons: read the directory set again (a line says when none is set).
 void RegisterTarnoTotalBases();
 void LoadTarnoTripleBases();
+// What setting a directory option does: the bases of the new directory
+// replace those registered or loaded before; an empty one unregisters them all.
+// The option's folder may be the bases' root or the folder holding it
+// (TarnoTotalBase/, TarnoTripleBase/). Size folders that do not exist are not
+// reported; a directory without a base is named in one info string line.
+void TotalBaseDirectoryChanged();
+void TripleBaseDirectoryChanged();
 // TarnoTotalBaseCacheSize: resizes the total-base block cache.
 void TotalBaseCacheOption(uint64 mb);
 

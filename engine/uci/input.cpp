@@ -208,9 +208,9 @@ void CheckValue(const char* v, bool& setting) {
 
 const char* TrueFalse(bool b) { return b ? "true" : "false"; }
 
-// A directory setting, echoed; true when it names a directory to read now.
-// "<empty>" (what GUIs send for an empty text), "NULL" and blanks alone mean
-// no directory.
+// A directory setting, echoed; true when it was taken (a directory to read
+// now, or none). "<empty>" (what GUIs send for an empty text), "NULL" and
+// blanks alone mean no directory.
 bool DirectoryValue(const char* v, char* setting, const char* name) {
   bool refused = strlen(v) >= (size_t)DIR_TEXT_SIZE;
   if (refused) {
@@ -221,7 +221,7 @@ bool DirectoryValue(const char* v, char* setting, const char* name) {
     strcpy(setting, v);
   }
   SEND("info string Optional %s %s\n", name, setting);
-  return !refused && setting[0];
+  return !refused;
 }
 
 }  // namespace
@@ -302,11 +302,11 @@ void SetOption(typePOS* POSITION, char* N) {
   // is read at once, as its button would.
   if (Prefix(N, "TarnoTripleBaseDirectory") && (v = ValueText(N)) &&
       DirectoryValue(v, TARNO_TRIPLE_DIR, "TarnoTripleBaseDirectory"))
-    LoadTarnoTripleBases();
+    TripleBaseDirectoryChanged();
   if (Prefix(N, "LoadTarnoTripleBases")) LoadTarnoTripleBases();
   if (Prefix(N, "TarnoTotalBaseDirectory") && (v = ValueText(N)) &&
       DirectoryValue(v, TARNO_TOTAL_DIR, "TarnoTotalBaseDirectory"))
-    RegisterTarnoTotalBases();
+    TotalBaseDirectoryChanged();
   if (Prefix(N, "RegisterTarnoTotalBases")) RegisterTarnoTotalBases();
   if (Prefix(N, "TarnoTotalBaseCacheSize") && (v = ValueText(N)))
     TotalBaseCacheOption((uint64)NumberIn(v, 1, 1024));
