@@ -11,6 +11,7 @@
 #include "TarnoTotalBaseScore.h"
 #include "TarnoTripleBase.h"
 #include "eval/evaluation.h"
+#include "hash/eval_hash.h"
 #include "tablebase/tarno_settings.h"
 #include "uci/utility.h"
 #include "board/make_move.h"
@@ -125,9 +126,11 @@ void LoadTarnoTripleBases() {
 }
 
 void TripleBaseDirectoryChanged() {
-  // Every load starts from an empty registry: the bases of the directory set, and only those.
+  // Every load starts from an empty registry: the bases of the directory set,
+  // and only those. The exact scores that the bases gave the evaluation go too.
   TARNO_LOAD = false;
   CleanupTriple();
+  EvalHashClear();
   if (!TARNO_TRIPLE_DIR[0]) return;
   const std::string root = BaseRoot(TARNO_TRIPLE_DIR, TRIPLE_FILES);
   snprintf(TRIPLE_DIR, sizeof TRIPLE_DIR, "%s", root.c_str());
