@@ -74,7 +74,7 @@ std::string BaseRoot(const char* dir, const BaseFiles& f) {
 bool ReadFolders(const std::string& root, const BaseFiles& f, void (*read)(const char*)) {
   if (!IsDirectory(root)) {
     SEND("info string Reading directory %s\n", root.c_str());
-    SEND("info string No %s bases in %s: it is no directory that can be read\n", f.kind, root.c_str());
+    SEND("info string No %s bases in %s: it is not a readable directory\n", f.kind, root.c_str());
     return false;
   }
   read(root.c_str());

@@ -93,7 +93,7 @@ TEST(GuiConventions, ReadyokOnlyForIsready) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "readyok"), 1);
   for (size_t i = 0; i + 1 < lines.size(); i++) EXPECT_EQ(lines[i].rfind("info string ", 0), 0u) << lines[i];
   EXPECT_TRUE(Has(lines, "info string Reading directory /nonexistent/y"));
-  EXPECT_TRUE(Has(lines, "info string Directory /nonexistent/y not found"));
+  EXPECT_TRUE(Has(lines, "info string No total bases in /nonexistent/y: it is not a readable directory"));
   EXPECT_TRUE(Has(lines, "info string TotalBaseCache is 2mb"));
 }
 
@@ -116,21 +116,14 @@ TEST(GuiConventions, EmptyDirectoryValues) {
   EXPECT_EQ(lines.back(), "info string no total-base directory set");
 }
 
-// Setting a directory reads it at once, as its button does.
+// Setting a directory reads it at once, as its button does; a directory that
+// is not there is one line, not one per size folder.
 TEST(GuiConventions, SettingADirectoryReadsIt) {
   const std::vector<std::string> lines = Reply("setoption name TarnoTotalBaseDirectory value /nonexistent/my bases\n");
   const std::vector<std::string> expected = {
       "info string Optional TarnoTotalBaseDirectory /nonexistent/my bases",
       "info string Reading directory /nonexistent/my bases",
-      "info string Directory /nonexistent/my bases not found",
-      "info string Reading directory /nonexistent/my bases/3",
-      "info string Directory /nonexistent/my bases/3 not found",
-      "info string Reading directory /nonexistent/my bases/4",
-      "info string Directory /nonexistent/my bases/4 not found",
-      "info string Reading directory /nonexistent/my bases/5",
-      "info string Directory /nonexistent/my bases/5 not found",
-      "info string Reading directory /nonexistent/my bases/6",
-      "info string Directory /nonexistent/my bases/6 not found"};
+      "info string No total bases in /nonexistent/my bases: it is not a readable directory"};
   EXPECT_EQ(lines, expected);
   // The button reads the same directory again.
   const std::vector<std::string> twice = Reply(
