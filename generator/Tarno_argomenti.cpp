@@ -113,8 +113,8 @@ const Opzione OPZIONI[] = {
     {"--noload-triple", nullptr, "load no triple bases",
      Metti<&Richiesta::TRIPLE_LOAD, false>},
     {"--TarnoTripleBase", nullptr,
-     "build the named triple bases (TarnoTripleBase/<men>/, names such as QRr\n"
-     "or Kwqwrbr) from the total bases instead",
+     "build the named triple bases (TarnoTripleBase/<men>/, names such as QRr,\n"
+     "KQRKR or Kwqwrbr) from the total bases instead",
      Metti<&Richiesta::TRIPLE, true>},
     // Taken before the other arguments are read (see argomenti_lavora).
     {"--probe", nullptr, "then FENs, one per argument: print what the loaded bases say of each",

@@ -22,6 +22,23 @@
 
 namespace {
 
+// An amount of memory as a person writes it: in the largest unit that holds it
+// whole (1 KB, 500 MB, 8 GB), else in megabytes with a decimal.
+std::string Misura(uint64 b) {
+  char t[48];
+  if (b >= (1ULL << 30) && b % (1ULL << 30) == 0)
+    std::snprintf(t, sizeof(t), "%llu GB", (unsigned long long)(b >> 30));
+  else if (b >= (1ULL << 20) && (b % (1ULL << 20) == 0 || b >= (100ULL << 20)))
+    std::snprintf(t, sizeof(t), "%llu MB", (unsigned long long)(b >> 20));
+  else if (b >= (1ULL << 20))
+    std::snprintf(t, sizeof(t), "%.1f MB", (double)b / (1 << 20));
+  else if (b % 1024 == 0)
+    std::snprintf(t, sizeof(t), "%llu KB", (unsigned long long)(b >> 10));
+  else
+    std::snprintf(t, sizeof(t), "%llu bytes", (unsigned long long)b);
+  return t;
+}
+
 enum Stato { ATTESA, IN_CORSO, FATTO, FALLITO };
 
 struct Lavoro {
@@ -148,9 +165,8 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       Lavoro& J = L[i];
       if (in_corso >= lim.lavori) break;
       if (J.memoria > lim.memoria) {
-        std::printf("Not started %s: it needs about %llu MB, more than the %llu MB allowed (--max-memory)\n",
-                    Mostra(J.nome.c_str()), (unsigned long long)(J.memoria >> 20),
-                    (unsigned long long)(lim.memoria >> 20));
+        std::printf("Not started %s: it needs about %s, more than the %s allowed (--max-memory)\n",
+                    Mostra(J.nome.c_str()), Misura(J.memoria).c_str(), Misura(lim.memoria).c_str());
         chiudi(J, false);
         in_attesa--;
         continue;

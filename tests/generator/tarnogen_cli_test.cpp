@@ -187,3 +187,29 @@ TEST(TarnogenAll, FailuresAreCountedAndTheRestIsBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A memory budget too small for any pair is named as it was given, in the
+// unit that holds it whole, and nothing is built.
+TEST(TarnogenMemory, TheBudgetIsNamedAsGiven) {
+  const struct {
+    const char* given;
+    const char* named;
+  } cases[] = {{"1K", "1 KB"}, {"1500K", "1.5 MB"}, {"1M", "1 MB"}, {"60", "60 MB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    Cartella d;
+    ProcessResult r = Tarnogen(d.path(), {"--mem", "--recurse", "--max-memory", c.given, "Q"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string tail = std::string(", more than the ") + c.named + " allowed (--max-memory)";
+    bool named = false;
+    for (const std::string& l : Lines(r.out))
+      named |= l.rfind("Not started KK: it needs about ", 0) == 0 && l.size() > tail.size() &&
+               l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+    EXPECT_TRUE(named) << r.out;
+    EXPECT_TRUE(d.files("TarnoTotalBase/3").empty());
+  }
+}
+
+}  // namespace

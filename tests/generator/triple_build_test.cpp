@@ -2,6 +2,7 @@
 // builder, the generator's own probe against the total bases, and --probe.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -90,6 +91,37 @@ TEST_F(TripleGen, DependenciesComeFirst) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(HaRiga(r.out, "Needed total base RR unavailable")) << r.out;
   EXPECT_FALSE(dir->exists("TarnoTripleBase/4/TRIPLE.Kwrwr"));
+}
+
+// A triple base may be named in the long form of the total bases as well:
+// the same material, the same file, the same messages as its short name.
+TEST_F(TripleGen, LongNamesNameTheSameBases) {
+  const struct {
+    const char* lungo;
+    const char* corto;
+    const char* file;  // written, or null when the build stops at a message
+  } casi[] = {{"KRK", "R", "TRIPLE.Kwr"}, {"KKR", "r", "TRIPLE.Kbr"}, {"krkn", "Rn", nullptr},
+              {"KRPKR", "RPr", nullptr}};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.lungo);
+    Cartella a, b;
+    for (Cartella* x : {&a, &b})
+      std::filesystem::copy(dir->path() + "/TarnoTotalBase", x->path() + "/TarnoTotalBase",
+                            std::filesystem::copy_options::recursive);
+    const ProcessResult ra = Tarnogen(a.path(), {"--TarnoTripleBase", c.lungo});
+    const ProcessResult rb = Tarnogen(b.path(), {"--TarnoTripleBase", c.corto});
+    EXPECT_EQ(ra.status, rb.status) << ra.out;
+    EXPECT_EQ(Righe(ra.out, "Needed "), Righe(rb.out, "Needed "));
+    EXPECT_EQ(Righe(ra.out, "Not a triple-base name"), std::vector<std::string>());
+    if (c.file) {
+      EXPECT_EQ(ra.status, 0) << ra.out;
+      EXPECT_EQ(File(a, std::string("TarnoTripleBase/3/") + c.file), File(b, std::string("TarnoTripleBase/3/") + c.file));
+      EXPECT_GE(File(a, std::string("TarnoTripleBase/3/") + c.file).size(), 2u);
+    } else {
+      EXPECT_EQ(ra.status, 1) << ra.out;
+      EXPECT_FALSE(Righe(ra.out, "Needed ").empty()) << ra.out;
+    }
+  }
 }
 
 // The files and figures of the 3-men bases: one value gives a two-byte file,
