@@ -26,7 +26,6 @@ bool MoverKingAttacked(const typePOS* P) {
   return (P->wtm ? P->DYN->bKcheck : P->DYN->wKcheck) != 0;
 }
 
-
 // Where the bases of one kind lie below a directory option's folder.
 struct BaseFiles {
   const char* kind;      // "total" or "triple", for the messages
@@ -64,7 +63,7 @@ std::string BaseRoot(const char* dir, const BaseFiles& f) {
   std::string root = dir;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   const std::string inner = root + "/" + f.folder;
-  if (!HoldsBases(root, f) && IsDirectory(inner)) return inner;
+  if (inner.size() < DIR_TEXT_SIZE && !HoldsBases(root, f) && IsDirectory(inner)) return inner;
   return root;
 }
 
