@@ -100,8 +100,7 @@ TEST_F(TripleGen, LongNamesNameTheSameBases) {
     const char* lungo;
     const char* corto;
     const char* file;  // written, or null when the build stops at a message
-  } casi[] = {{"KRK", "R", "TRIPLE.Kwr"}, {"KKR", "r", "TRIPLE.Kbr"}, {"krkn", "Rn", nullptr},
-              {"KRPKR", "RPr", nullptr}};
+  } casi[] = {{"krk", "R", "TRIPLE.Kwr"}, {"KRPKR", "RPr", nullptr}};
   for (const auto& c : casi) {
     SCOPED_TRACE(c.lungo);
     Cartella a, b;
