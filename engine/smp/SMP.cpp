@@ -203,6 +203,7 @@ typePOS* velb_init_smp(typePOS* POSITION) {
     for (typePOS& p : ROOT_POSITION[cpu]) {
       Links(&p).used = 0;
       p.nodes = p.tbhits = 0;
+      p.seldepth = 0;
     }
   for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 0;
   for (int cpu = 0; cpu < n; cpu++) {
@@ -484,6 +485,15 @@ void velb_totals(sint64& nodes, sint64& tbhits) {
       nodes += (sint64)ReadNodes(&p);
       tbhits += (sint64)ReadTbHits(&p);
     }
+}
+
+int velb_seldepth() {
+  int deepest = 0;
+  const int n = Threads();
+  for (int cpu = 0; cpu < n; cpu++)
+    for (const typePOS& p : ROOT_POSITION[cpu])
+      if (ReadSelDepth(&p) > deepest) deepest = ReadSelDepth(&p);
+  return deepest;
 }
 
 int velb_active_workers() { return active_threads - 1; }

@@ -138,6 +138,8 @@ void velb_node_limit_pause(typePOS* POSITION);
 
 // Node and tablebase-hit totals of the records of threads below CPUS_SIZE.
 void velb_totals(sint64& nodes, sint64& tbhits);
+// The greatest height any thread's record reached in the current search.
+int velb_seldepth();
 // Workers taking part in the current search (besides thread 0).
 int velb_active_workers();
 // Splits made since the search started.

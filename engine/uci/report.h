@@ -8,13 +8,19 @@ struct typeMPV {
 };
 extern typeMPV MPV[256];
 
-// The score text: "mate N" beyond +-28976, else "cp N".
+// The score text: "mate N" beyond +-28976 (up to +-30000), else "cp N".
 char* cp_mate(int Value, char* out);
 // The moves to the mate that a score announces for the side to move (the N
 // of "mate N"), or 0 when it announces none.
 int MatingMoves(int Value);
 // The principal variations; x = microseconds since the search start.
 void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA);
+// The report after the search: the last line shown again for its move, with
+// its bound, and fresh counts (nothing when they are the same); without one,
+// the root's score.
+void FinalReport(typePOS* POSITION, sint64 x);
+// The line of a root answered from the total bases: depth 1, one hit, the move.
+void TableAnswer(typePOS* POSITION, sint64 x, uint32 move, int score);
 // The periodic statistics line.
 void Info(sint64 x);
 void OutputBestMove(typePOS* POSITION);
@@ -26,5 +32,19 @@ extern typePOS* REPORT_POSITION;
 // Nodes and tablebase hits of the search on P, summed over the threads of a
 // parallel search.
 void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);
+// The greatest height reached by the search on P, over every thread.
+int SelDepth(const typePOS* P);
+// What the principal-variation reports of the current search have shown, on
+// the controlling thread: the last block sent (what it says apart from time
+// and rate) and the window of its first line.
+struct typeReportLog {
+  bool shown;
+  uint64 said;
+  uint32 move;
+  int depth, alpha, value, beta;
+};
+extern typeReportLog REPORT_LOG;
+// Forgets the reports of the search before and the height reached (Search).
+void ResetReports(typePOS* POSITION);
 // Nodes searched so far by the current search, the total the reports show.
 sint64 SearchedNodes();
