@@ -10,10 +10,10 @@
 #include "hash/Zobrist.h"
 #include "search/node_steps.h"
 #include "time/stop_check.h"
-#include "uci/report.h"
-#include "uci/utility.h"
+#include "base/output.h"
 
 typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU];
+bool SMP_SEARCH = false;
 SPLITPUNKT ROOT_SP[MAX_SPLIT_POINTS];
 std::atomic<typePOS*> WORKING[MAX_CPUS];
 std::atomic<sint32> SMP_FREE{0};
@@ -494,6 +494,31 @@ int velb_seldepth() {
     for (const typePOS& p : ROOT_POSITION[cpu])
       if (ReadSelDepth(&p) > deepest) deepest = ReadSelDepth(&p);
   return deepest;
+}
+
+typePOS* REPORT_POSITION = nullptr;
+
+void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
+  // A pool record counts with the command loop's record, whose own counts
+  // come from the root before and after the search.
+  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  nodes = base ? (sint64)ReadNodes(base) : 0;
+  tbhits = base ? (sint64)ReadTbHits(base) : 0;
+  if (SMP_SEARCH) velb_totals(nodes, tbhits);
+}
+
+int SelDepth(const typePOS* P) {
+  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  int deepest = base ? ReadSelDepth(base) : 0;
+  if (P && ReadSelDepth(P) > deepest) deepest = ReadSelDepth(P);
+  if (SMP_SEARCH && velb_seldepth() > deepest) deepest = velb_seldepth();
+  return deepest;
+}
+
+sint64 SearchedNodes() {
+  sint64 nodes, tbhits;
+  Totals(REPORT_POSITION, nodes, tbhits);
+  return nodes;
 }
 
 int velb_active_workers() { return active_threads - 1; }

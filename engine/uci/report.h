@@ -1,6 +1,7 @@
 // Search reports: principal-variation lines, the statistics line and bestmove.
 #pragma once
 #include "position.h"
+#include "smp/SMP.h"
 
 struct typeMPV {
   uint32 move;
@@ -27,13 +28,6 @@ void OutputBestMove(typePOS* POSITION);
 // The bestmove line (with its newline) written into `line`, which is returned.
 constexpr int BESTMOVE_TEXT_SIZE = 48;
 char* BestMoveText(typePOS* POSITION, char* line);
-// The position whose counters the reports total (the one being searched).
-extern typePOS* REPORT_POSITION;
-// Nodes and tablebase hits of the search on P, summed over the threads of a
-// parallel search.
-void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);
-// The greatest height reached by the search on P, over every thread.
-int SelDepth(const typePOS* P);
 // What the principal-variation reports of the current search have shown, on
 // the controlling thread: the last block sent (what it says apart from time
 // and rate) and the window of its first line.
@@ -46,5 +40,3 @@ struct typeReportLog {
 extern typeReportLog REPORT_LOG;
 // Forgets the reports of the search before and the height reached (Search).
 void ResetReports(typePOS* POSITION);
-// Nodes searched so far by the current search, the total the reports show.
-sint64 SearchedNodes();

@@ -33,7 +33,8 @@ Answer Ask(EngineProcess& e, const std::vector<std::string>& lines, const std::s
   words >> a.best;
   for (const std::string& l : seen) {
     const size_t at = l.find(" pv ");
-    if (l.rfind("info multipv", 0) == 0 && at != std::string::npos) a.firstMoves.insert(l.substr(at + 4, l.find(' ', at + 4) - at - 4));
+    if (l.rfind("info multipv", 0) == 0 && at != std::string::npos)
+      a.firstMoves.insert(l.substr(at + 4, l.find(' ', at + 4) - at - 4));
   }
   return a;
 }

@@ -109,9 +109,8 @@ TEST_F(TablebaseRoot, WonRootsKeepTheWin) {
     std::vector<std::string> lines = Answer(fen);
     const std::string* info = TableLine(lines);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("info ", 0) == 0 && l.rfind("info string ", 0) != 0; }),
-              1)
-        << "one line reports the answer";
+    const auto reports = [](const std::string& l) { return l.rfind("info ", 0) == 0 && l.rfind("info string ", 0) != 0; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), reports), 1) << "one line reports the answer";
     const std::string* best = LineStarting(lines, "bestmove ");
     ASSERT_NE(best, nullptr);
     std::string move = best->substr(9);
