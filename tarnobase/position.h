@@ -80,8 +80,9 @@ struct typePOS {
   // Request to abandon the search on this record (set by the time control or,
   // in a parallel search, by another thread).
   uint8 stop;
-  // The greatest height reached on this record since the search began (the
-  // engine's Make keeps it; the reports read it from other threads).
+  // The greatest height of a node searched on this record since the search
+  // began (the engine's node searches keep it; the reports read it from
+  // other threads).
   uint8 seldepth;
   typeSplitLinks* smp;
 };

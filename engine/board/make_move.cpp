@@ -88,7 +88,6 @@ template <Color Us> void MakeT(typePOS* POSITION, uint32 move) {
   if (piece == S::K) (S::white ? POSITION->wKsq : POSITION->bKsq) = (uint8)to;
   POSITION->wtm ^= 1;
   POSITION->height++;
-  NoteHeight(POSITION);
   D->HASH ^= ZobristWTM;
 
   if (cp) {
@@ -218,7 +217,6 @@ void MakeNull(typePOS* POSITION) {
   N->HASH ^= ZobristWTM;
   POSITION->wtm ^= 1;
   POSITION->height++;
-  NoteHeight(POSITION);
   N->reversible++;
   if (N->ep) {
     N->HASH ^= ZobristEP[N->ep & 7];

@@ -81,10 +81,7 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
          (long long)nps, cp_mate(Value, score), ROOT_DEPTH / 2);
     return;
   }
-  // The moves played along the lines below raise the record's height: the
-  // selective depth is the search's alone.
   const int seldepth = SelDepth(P);
-  const int ownSeldepth = ReadSelDepth(P);
   std::string block;
   uint64 said = 0xcbf29ce484222325ULL;
   for (int k = 0; k < lines && MPV[k].move; k++) {
@@ -124,7 +121,6 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
              (long long)nodes, (long long)nps);
     block += head + rest;
   }
-  SetSelDepth(P, ownSeldepth);
   if (REPORT_LOG.shown && REPORT_LOG.said == said) return;
   REPORT_LOG = {true, said, ROOT_BEST_MOVE, ROOT_DEPTH, ALPHA, Value, BETA};
   SEND("%s", block.c_str());

@@ -109,7 +109,9 @@ TEST_F(TablebaseRoot, WonRootsKeepTheWin) {
     std::vector<std::string> lines = Answer(fen);
     const std::string* info = TableLine(lines);
     ASSERT_NE(info, nullptr);
-    const auto reports = [](const std::string& l) { return l.rfind("info ", 0) == 0 && l.rfind("info string ", 0) != 0; };
+    const auto reports = [](const std::string& l) {
+      return l.rfind("info ", 0) == 0 && l.rfind("info string ", 0) != 0;
+    };
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), reports), 1) << "one line reports the answer";
     const std::string* best = LineStarting(lines, "bestmove ");
     ASSERT_NE(best, nullptr);
@@ -136,6 +138,35 @@ TEST_F(TablebaseRoot, DrawnRootKeepsTheDraw) {
   ASSERT_NE(info, nullptr);
   EXPECT_NE(info->find(" score cp 0 "), std::string::npos) << *info;
   EXPECT_EQ(ValueAfter(fen, Field(*info, "pv")), 2);
+}
+
+// With searchmoves the tables answer only when the list holds their move;
+// otherwise the listed moves are searched.
+TEST_F(TablebaseRoot, SearchMovesWithoutTheTablesMoveAreSearched) {
+  const std::string fen = "8/8/8/4k3/8/8/8/4K2Q w - - 0 1";
+  const auto go = [&](const std::string& words) {
+    ProcessResult r = RunProgram(VELBRIN_BIN, {}, SetDirectory() + "position fen " + fen + "\n" + words + "\n");
+    return Lines(r.out);
+  };
+  const std::vector<std::string> plain = go("go depth 3");
+  ASSERT_NE(TableLine(plain), nullptr);
+  const std::string tables = Field(*TableLine(plain), "pv");
+  const std::string other = tables == "e1d1" ? "e1f1" : "e1d1";
+  struct Case {
+    std::string list;
+    bool answered;
+    std::string best;
+  };
+  const Case cases[] = {{other, false, other}, {other + " " + tables, true, tables}, {tables, true, tables}};
+  for (const Case& c : cases)
+    for (const char* kind : {"go depth 3", "go wtime 2000 btime 2000"}) {
+      SCOPED_TRACE(std::string(kind) + " searchmoves " + c.list);
+      const std::vector<std::string> lines = go(std::string(kind) + " searchmoves " + c.list);
+      EXPECT_EQ(TableLine(lines) != nullptr, c.answered);
+      const std::string* best = LineStarting(lines, "bestmove ");
+      ASSERT_NE(best, nullptr);
+      EXPECT_EQ(best->substr(9, best->find(' ', 9) - 9), c.best);
+    }
 }
 
 // A castling right, a root mated already or more men than any base: searched.
