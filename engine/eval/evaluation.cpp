@@ -16,7 +16,6 @@
 #include "eval/static.h"
 #include "tablebase/TarnoTripleValue.h"
 
-sint16 MAX_POSITIONAL_GAIN[MAX_CPUS][16][4096];
 typeRand Rand[MAX_CPUS];
 
 namespace {
@@ -528,7 +527,6 @@ typeMaterialSum MaterialValue(const typePOS* POSITION) {
   return m;
 }
 
-void ResetPositionalGain() { memset(MAX_POSITIONAL_GAIN, 0, sizeof(MAX_POSITIONAL_GAIN)); }
 
 void InitRandom32(uint64 x) {
   const uint64 M = 0xB18EC564FF729005ULL, A = 0x86EE25701B5E244FULL;

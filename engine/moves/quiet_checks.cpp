@@ -1,6 +1,6 @@
 #include "moves/quiet_checks.h"
 
-#include "eval/evaluation.h"
+#include "moves/history.h"
 #include "moves/move_list.h"
 #include "moves/side_moves.h"
 #include "moves/SEE.h"

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/line_queue.h"
 #include "board/set_position.h"
 #include "search/root_state.h"
 #include "time/stop_check.h"
 #include "time/time_manager.h"
-#include "uci/input.h"
 #include "base/output.h"
 
 int DEPTH = 255;
@@ -66,8 +66,8 @@ void InitSearch(typePOS* POSITION, char* I) {
   int searchMoves = 0;
 
   // The words of the line, in a copy that the splitting may write into.
-  static char line[INPUT_BUFFER_SIZE];
-  static char* words[INPUT_BUFFER_SIZE / 2 + 1];
+  static char line[LineQueue::MAX_LINE + 1];
+  static char* words[LineQueue::MAX_LINE / 2 + 2];
   strncpy(line, I, sizeof line - 1);
   line[sizeof line - 1] = 0;
   int nWords = 0;

@@ -30,9 +30,8 @@ struct Case {
   std::vector<std::string> reply;
 };
 
-// Names match without regard to case; a name is still a prefix of the text
-// (words after it, such as the announcement's parentheses, may follow), and a
-// shorter text matches nothing.
+// Names match whole without regard to case; words in parentheses (such as the
+// announcement's) may follow the name, and a shorter text names no option.
 TEST(GuiConventions, OptionNamesIgnoreCase) {
   const Case cases[] = {
       {"setoption name MultiPv value 3", {"info string Optional MultiPV 3"}},
@@ -46,8 +45,8 @@ TEST(GuiConventions, OptionNamesIgnoreCase) {
       {"setoption name uci_queenscale value 1000", {"info string Optional UCI_QueenScale 1000"}},
       {"setoption name multicentipawnpv value 40", {"info string Optional MultiCentiPawnPV 40"}},
       {"setoption name getfen", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
-      {"setoption name Multi value 3", {}},
-      {"setoption name pond value true", {}},
+      {"setoption name Multi value 3", {"info string unknown option Multi"}},
+      {"setoption name pond value true", {"info string unknown option pond"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Reply(std::string(c.command) + "\n"), c.reply) << c.command;
 }

@@ -65,11 +65,15 @@ TEST(Uci, BannerIdentificationAndOptions) {
   EXPECT_EQ(lines.size(), 36u);
 }
 
+// A command is its whole first word: "ucinewgame" and "uciok" are not "uci",
+// and a one-word command with more words after it is not that command.
 TEST(Uci, OnlyExactWordsTrigger) {
-  ProcessResult r = Engine("uci \nucinewgame\nisready \nfoo\nisready\n");
+  ProcessResult r = Engine("ucinewgame\nuciok\nisready now\nfoo\nisready\n");
   std::vector<std::string> lines = Lines(r.out);
-  EXPECT_EQ(lines.size(), START_LINES + 1);  // start-up lines and one readyok
-  EXPECT_EQ(lines.back(), "readyok");
+  const std::vector<std::string> reply(lines.begin() + std::min(lines.size(), START_LINES), lines.end());
+  EXPECT_EQ(reply, (std::vector<std::string>{"info string unknown command uciok",
+                                             "info string ignored: isready takes no arguments",
+                                             "info string unknown command foo", "readyok"}));
   EXPECT_EQ(r.status, 0) << "end of input ends the engine as quit does";
 }
 
@@ -109,7 +113,7 @@ TEST(Uci, SetOptionEchoesAndClamps) {
       {"setoption name TarnoTotalBaseCacheSize value 5000", {"info string TotalBaseCache is 1024mb"}},
       {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
       {"setoption name Hash", {}},
-      {"setoption name NoSuchOption value 3", {}},
+      {"setoption name NoSuchOption value 3", {"info string unknown option NoSuchOption"}},
       {"setoption name Hash value 0", {"info string Hash refused: at least 1 MB"}},
       {"setoption name PawnsHash value -3", {"info string PawnsHash refused: at least 1 MB"}},
   };
