@@ -55,7 +55,12 @@ inline bool DrawOrStopped(const typePOS* p) {
   return false;
 }
 
-inline bool TooDeep(const typePOS* p) { return p->height >= MAX_HEIGHT; }
+// Every node search asks this on entry, so it also keeps the record's
+// greatest height, the selective depth of the reports.
+inline bool TooDeep(typePOS* p) {
+  NoteHeight(p);
+  return p->height >= MAX_HEIGHT;
+}
 
 // The four entries of the bucket of `key` that carry its check word.
 template <class F> inline void ForEachMatch(uint64 key, F f) {

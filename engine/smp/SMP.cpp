@@ -203,6 +203,7 @@ typePOS* velb_init_smp(typePOS* POSITION) {
     for (typePOS& p : ROOT_POSITION[cpu]) {
       Links(&p).used = 0;
       p.nodes = p.tbhits = 0;
+      p.seldepth = 0;
     }
   for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 0;
   for (int cpu = 0; cpu < n; cpu++) {
@@ -486,6 +487,15 @@ void velb_totals(sint64& nodes, sint64& tbhits) {
     }
 }
 
+int velb_seldepth() {
+  int deepest = 0;
+  const int n = Threads();
+  for (int cpu = 0; cpu < n; cpu++)
+    for (const typePOS& p : ROOT_POSITION[cpu])
+      if (ReadSelDepth(&p) > deepest) deepest = ReadSelDepth(&p);
+  return deepest;
+}
+
 typePOS* REPORT_POSITION = nullptr;
 
 void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
@@ -495,6 +505,14 @@ void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
   nodes = base ? (sint64)ReadNodes(base) : 0;
   tbhits = base ? (sint64)ReadTbHits(base) : 0;
   if (SMP_SEARCH) velb_totals(nodes, tbhits);
+}
+
+int SelDepth(const typePOS* P) {
+  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  int deepest = base ? ReadSelDepth(base) : 0;
+  if (P && ReadSelDepth(P) > deepest) deepest = ReadSelDepth(P);
+  if (SMP_SEARCH && velb_seldepth() > deepest) deepest = velb_seldepth();
+  return deepest;
 }
 
 sint64 SearchedNodes() {

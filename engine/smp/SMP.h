@@ -138,11 +138,15 @@ void velb_node_limit_pause(typePOS* POSITION);
 
 // Node and tablebase-hit totals of the records of threads below CPUS_SIZE.
 void velb_totals(sint64& nodes, sint64& tbhits);
+// The greatest height any thread's record reached in the current search.
+int velb_seldepth();
 // The position whose counters the reports total (the one being searched).
 extern typePOS* REPORT_POSITION;
 // Nodes and tablebase hits of the search on P, summed over the threads of a
 // parallel search.
 void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);
+// The greatest height reached by the search on P, over every thread.
+int SelDepth(const typePOS* P);
 // Nodes searched so far by the current search, the total the reports show.
 sint64 SearchedNodes();
 // Workers taking part in the current search (besides thread 0).

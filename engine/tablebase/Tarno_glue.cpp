@@ -208,7 +208,7 @@ bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v) {
   return chosen;
 }
 
-bool TarnoFare(typePOS* POSITION, uint32* best) {
+bool TarnoFare(typePOS* POSITION, uint32* best, int* score) {
   Eval(POSITION, FULL_MIN, FULL_MAX, 0);
   SEARCH_TARNO_BASES = POSITION->DYN->exact == 0;
   const int men = POPCNT(POSITION->OccupiedBW);
@@ -216,14 +216,11 @@ bool TarnoFare(typePOS* POSITION, uint32* best) {
   int d, a2;
   uint32 h;
   if (!TarnoTotalBaseScore(POSITION, &d) || !Tarno_mossa(POSITION, &h, &a2)) return false;
-  char text[8];
-  Notate(h, text);
-  if (d == 2)
-    SEND("info depth 0 score cp 0 pv %s\n", text);
-  else if (d > 2)
-    SEND("info depth 0 score cp %d pv %s\n", a2 + 1000 * men - 28000, text);
-  else
-    SEND("info depth 0 score cp %d pv %s\n", 28000 - 1000 * men - a2, text);
+  // A draw is 0; a win counts down with the loser's value after the move and
+  // the men on the board, a loss likewise below 0.
+  if (d == 2) *score = 0;
+  else if (d > 2) *score = a2 + 1000 * men - 28000;
+  else *score = 28000 - 1000 * men - a2;
   *best = h;
   return true;
 }

@@ -21,7 +21,7 @@ void TotalBaseCacheOption(uint64 mb);
 // the position (or a position the choice needs) is not answered by the bases,
 // or has castling rights or an en-passant square.
 bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v);
-// At the root: when the position is in a registered base, prints the info
-// line, leaves the move in *best and returns true (the search must not run;
-// the caller sends the bestmove line when a ponder or infinite search may).
-bool TarnoFare(typePOS* POSITION, uint32* best);
+// At the root: when the position is in a registered base, leaves the move in
+// *best and its score (centipawns, the side to move's view) in *score and
+// returns true; the caller reports it and sends the bestmove line.
+bool TarnoFare(typePOS* POSITION, uint32* best, int* score);

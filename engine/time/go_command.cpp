@@ -44,6 +44,13 @@ sint64 Clamp(sint64 v, sint64 lo, sint64 hi) { return v < lo ? lo : v > hi ? hi 
 
 }  // namespace
 
+bool SearchMoveAllowed(uint32 mv) {
+  if (!SearchMovesGiven()) return true;
+  for (const uint32* s = SEARCH_MOVES; *s; s++)
+    if ((*s & 0x7fff) == (mv & 0x7fff)) return true;
+  return false;
+}
+
 void InitSearch(typePOS* POSITION, char* I) {
   DEPTH = 255;
   ABSOLUTE_TIME = DESIRED_TIME = NO_TIME_LIMIT;

@@ -7,6 +7,7 @@
 #include "base/output.h"
 #include "base/words.h"
 #include "search/root_state.h"
+#include "search/top_analysis.h"
 #include "smp/SMP.h"
 #include "time/go_command.h"
 #include "time/time_manager.h"
@@ -25,11 +26,22 @@ bool LIMIT_REACHED = false;
 
 namespace {
 
+// A mate, for either side, proven by a completed iteration of d plies at
+// least twice its length and 8 plies more: deeper iterations keep finding
+// it, and cannot change the move. Not when the go command set a depth (it is
+// searched to) nor with several lines (the others may still change).
+bool MateSettled(int d) {
+  if (d <= 0 || DEPTH != 255 || MULTI_PV_ROOT) return false;
+  // A side mated at ply h scores h - 30000.
+  const int plies = ROOT_SCORE > 28976 ? 30000 - ROOT_SCORE : ROOT_SCORE < -28976 ? 30000 + ROOT_SCORE : 0;
+  return plies > 0 && d >= 2 * plies + 8;
+}
+
 // A limit of the go command other than the clock. Nodes count once a first
 // move has its score, so that even `go nodes 1` answers a move; a mate counts
 // when a completed iteration (d > 0) proves it.
 bool GoLimitReached(int d) {
-  if (d == DEPTH) return true;
+  if (d == DEPTH || MateSettled(d)) return true;
   if (NODE_LIMIT && ROOT_BEST_MOVE && SearchedNodes() >= NODE_LIMIT) return true;
   return MATE_LIMIT && d > 0 && MatingMoves(ROOT_SCORE) && MatingMoves(ROOT_SCORE) <= MATE_LIMIT;
 }
