@@ -14,6 +14,7 @@
 #include "uci/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
+#include "tablebase/Syzygy.h"
 #include "tablebase/TripleRootMoves.h"
 #include "search/top_analysis.h"
 #include "search/top_node.h"
@@ -76,7 +77,7 @@ void Search(typePOS* POSITION) {
 
   IncrementAge();
   SEARCH_TARNO_BASES = true;
-  ROOT_KEEP.active = false;
+  ROOT_KEEP.active = ROOT_KEEP.scored = false;
   // A root in a registered total base is answered from the tables.
   uint32 tableMove;
   if (TarnoFare(P, &tableMove)) {
@@ -88,7 +89,10 @@ void Search(typePOS* POSITION) {
 
   // A root the triple bases answer is searched without them, among the moves
   // that keep its result (and the GUI's searchmoves, where they restrict).
-  KeepTripleRootResult(P, ANALYSING && DO_SEARCH_MOVES ? SEARCH_MOVES : nullptr);
+  // A root the Syzygy tables cover is searched among the moves that keep
+  // their result under the fifty-move rule.
+  const uint32* gui = ANALYSING && DO_SEARCH_MOVES ? SEARCH_MOVES : nullptr;
+  if (!KeepSyzygyRootResult(P, gui)) KeepTripleRootResult(P, gui);
 
   ROOT_PREVIOUS = -30000;
   EASY_MOVE = false;

@@ -16,4 +16,5 @@ bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v);
 // At the root: when the position is in a registered base, prints the info
 // line, leaves the move in *best and returns true (the search must not run;
 // the caller sends the bestmove line when a ponder or infinite search may).
+// A root that Syzygy decides (SyzygyDecidesRoot) is left to the search.
 bool TarnoFare(typePOS* POSITION, uint32* best);

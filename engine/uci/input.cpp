@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "search/search_options.h"
 #include "smp/thread_count.h"
+#include "tablebase/Syzygy.h"
 #include "tablebase/tarno_settings.h"
 #include "time/go_command.h"
 #include "time/stop_check.h"
@@ -97,6 +98,10 @@ void SendUciInfo() {
   SEND("option name AlwaysAnalyze type check default false\n");
   SEND("option name SendCurrmove type check default false\n");
   SEND("option name GetFEN type button\n");
+  SEND("option name SyzygyPath type string default <empty>\n");
+  SEND("option name SyzygyProbeDepth type spin min 1 max 100 default 1\n");
+  SEND("option name Syzygy50MoveRule type check default true\n");
+  SEND("option name SyzygyProbeLimit type spin min 0 max 7 default 7\n");
   SEND("uciok\n");
 }
 
@@ -318,6 +323,23 @@ void SetOption(typePOS* POSITION, char* N) {
       CheckValue(v, *row.setting);
       SEND(row.echo, TrueFalse(*row.setting));
     }
+  // Syzygy tables: a path set is loaded at once; <empty> unloads them.
+  if (Prefix(N, "SyzygyPath") && (v = ValueText(N))) {
+    DirectoryValue(v, SYZYGY.path, "SyzygyPath");
+    LoadSyzygy();
+  }
+  if (Prefix(N, "SyzygyProbeDepth") && (v = ValueText(N))) {
+    SYZYGY.probeDepth = (int)NumberIn(v, 1, 100);
+    SEND("info string Optional SyzygyProbeDepth %d\n", SYZYGY.probeDepth);
+  }
+  if (Prefix(N, "Syzygy50MoveRule") && (v = ValueText(N))) {
+    CheckValue(v, SYZYGY.rule50);
+    SEND("info string Optional Syzygy50MoveRule %s\n", TrueFalse(SYZYGY.rule50));
+  }
+  if (Prefix(N, "SyzygyProbeLimit") && (v = ValueText(N))) {
+    SyzygyProbeLimitOption((int)NumberIn(v, 0, 7));
+    SEND("info string Optional SyzygyProbeLimit %d\n", SYZYGY.probeLimit);
+  }
   if (Prefix(N, "GetFEN")) {
     EmitFen(POSITION, STRING1);
     SEND("info string %s\n", STRING1);

@@ -4,6 +4,7 @@
 #include "eval/material_value.h"
 #include "search/search_options.h"
 #include "smp/thread_count.h"
+#include "tablebase/Syzygy.h"
 #include "tablebase/tarno_settings.h"
 #include "time/time_manager.h"
 
@@ -26,6 +27,7 @@ int RANDOM_COUNT = 0;
 int RANDOM_BITS = 1;
 int MULTI_PV = 1;
 int MULTI_CENTI_PAWN_PV = 65535;
+typeSyzygySettings SYZYGY = {"", 1, true, 7, 0};
 
 void SetMaterialScaleDefaults() {
   UCI_BishopPairScale = 45;
@@ -53,4 +55,5 @@ void SetOptionDefaults() {
   RANDOM_BITS = 1;
   MULTI_PV = 1;
   MULTI_CENTI_PAWN_PV = 65535;
+  SetSyzygyDefaults();
 }

@@ -122,10 +122,13 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
 
     const int v = MPV[k].Value;
     strcpy(STRING3, v <= ALPHA ? " upperbound" : v >= BETA ? " lowerbound" : "");
+    // A root the tables answer shows their result, found at depth 1 at least.
+    const int shown = RootReportScore(v);
+    const int depth = ROOT_KEEP.scored && ROOT_DEPTH < 2 ? 1 : ROOT_DEPTH / 2;
     char line[64];
     snprintf(line, sizeof line, " tbhits %lld", (long long)tbhits);
     SEND("info multipv %d time %lld nodes %lld nps %lld%s score %s%s depth %d pv %s\n", k + 1, (long long)time,
-         (long long)nodes, (long long)nps, tbhits ? line : "", cp_mate(v, STRING2), STRING3, ROOT_DEPTH / 2, pv);
+         (long long)nodes, (long long)nps, tbhits ? line : "", cp_mate(shown, STRING2), STRING3, depth, pv);
   }
 }
 
