@@ -34,17 +34,20 @@ TEST(SyzygyThreads, FourThreadsProbeAtOnce) {
     ASSERT_TRUE(SyzygyProbeAt(t.get(), &score)) << fen;
     alone.push_back(score);
   }
+  // Positions are set up here (setting one up is no thread's own work);
+  // each thread probes its own records.
+  std::vector<std::vector<TestPosition>> records(4);
+  for (auto& r : records)
+    for (const char* fen : FENS) r.emplace_back().SetFen(fen);
   int wrong[4] = {0, 0, 0, 0};
   std::vector<std::thread> threads;
   for (int f = 0; f < 4; f++)
     threads.emplace_back([&, f] {
-      TestPosition t;
-      for (int round = 0; round < 200; round++)
+      for (int round = 0; round < 500; round++)
         for (size_t i = 0; i < alone.size(); i++) {
           const size_t j = (i + f) % alone.size();
-          t.SetFen(FENS[j]);
           int score = 1;
-          if (!SyzygyProbeAt(t.get(), &score) || score != alone[j]) wrong[f]++;
+          if (!SyzygyProbeAt(records[f][j].get(), &score) || score != alone[j]) wrong[f]++;
         }
     });
   for (std::thread& t : threads) t.join();
