@@ -14,7 +14,7 @@
 #include "uci/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/Syzygy.h"
+#include "tablebase/SyzygyRootMoves.h"
 #include "tablebase/TripleRootMoves.h"
 #include "search/top_analysis.h"
 #include "search/top_node.h"

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "search/root_state.h"
-#include "tablebase/TripleRootMoves.h"
-#include "uci/utility.h"
+
+typeSyzygySettings SYZYGY = {"", 1, true, 7, 0};
 
 namespace {
 
@@ -98,10 +97,10 @@ void SetMen() {
 
 // Links the checked tables of one directory into the folder (a name already
 // linked from an earlier directory is kept).
-void ScanDirectory(const std::string& dir) {
+void ScanDirectory(const std::string& dir, void (*say)(const char*)) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
-    SEND("info string Syzygy directory %s not found\n", dir.c_str());
+    say(("Syzygy directory " + dir + " not found").c_str());
     return;
   }
   while (const dirent* e = readdir(d)) {
@@ -116,7 +115,7 @@ void ScanDirectory(const std::string& dir) {
     const bool dtzKind = suffix == ".rtbz";
     const std::string why = CheckTable(file, dtzKind, men, pawns);
     if (!why.empty()) {
-      SEND("info string Syzygy table %s refused: %s\n", file.c_str(), why.c_str());
+      say(("Syzygy table " + file + " refused: " + why).c_str());
       continue;
     }
     char* real = realpath(file.c_str(), nullptr);
@@ -181,10 +180,10 @@ void SetSyzygyDefaults() {
   SYZYGY.men = 0;
 }
 
-void LoadSyzygy() {
+void LoadSyzygy(void (*say)(const char* line)) {
   Unload();
   if (!SYZYGY.path[0]) {
-    SEND("info string Syzygy tables unloaded\n");
+    say("Syzygy tables unloaded");
     return;
   }
   if (!LOADED.exitHook) {
@@ -192,11 +191,12 @@ void LoadSyzygy() {
     LOADED.exitHook = true;
   }
   const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velbrin-syzygy-XXXXXX";
+  const std::string tmpDir = tmp && *tmp ? tmp : "/tmp";
+  std::string pattern = tmpDir + "/velbrin-syzygy-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back(0);
   if (!mkdtemp(buffer.data())) {
-    SEND("info string Syzygy tables not loaded: no folder for them could be made in %s\n", tmp && *tmp ? tmp : "/tmp");
+    say(("Syzygy tables not loaded: no folder for them could be made in " + tmpDir).c_str());
     return;
   }
   LOADED.folder = buffer.data();
@@ -205,18 +205,21 @@ void LoadSyzygy() {
     size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     const std::string dir = path.substr(start, end - start);
-    if (!dir.empty()) ScanDirectory(dir);
+    if (!dir.empty()) ScanDirectory(dir, say);
     start = end + 1;
   }
   if (!tb_init(LOADED.folder.c_str())) {
-    SEND("info string Syzygy tables not loaded: the probing library refused them\n");
+    say("Syzygy tables not loaded: the probing library refused them");
     RemoveFolder();
     LOADED.wdl = LOADED.dtz = 0;
     SetMen();
     return;
   }
   SetMen();
-  SEND("info string Syzygy tables: %d WDL, %d DTZ, largest %d men\n", LOADED.wdl, LOADED.dtz, (int)TB_LARGEST);
+  char line[128];
+  snprintf(line, sizeof line, "Syzygy tables: %d WDL, %d DTZ, largest %d men", LOADED.wdl, LOADED.dtz,
+           (int)TB_LARGEST);
+  say(line);
 }
 
 void SyzygyProbeLimitOption(int limit) {
@@ -240,26 +243,34 @@ bool SyzygyDecidesRoot(const typePOS* P) {
   return SYZYGY.men && SYZYGY.rule50 && !P->DYN->oo && POPCNT(P->OccupiedBW) <= SYZYGY.men;
 }
 
-bool KeepSyzygyRootResult(typePOS* P, const uint32* gui) {
+bool SyzygyRootRanks(const typePOS* P, uint32* moves, int* ranks, int* n, int* best, int* dtz) {
+  *n = 0;
+  *best = -1;
   if (!SYZYGY.men || P->DYN->oo || POPCNT(P->OccupiedBW) > SYZYGY.men) return false;
   const Board b = BoardOf(P);
-  static unsigned results[TB_MAX_MOVES];  // controlling thread only
+  static unsigned results[TB_MAX_MOVES];  // the controlling thread's alone
   const unsigned root = tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns,
                                       P->DYN->reversible, 0, b.ep, b.turn, results);
   if (root == TB_RESULT_FAILED || root == TB_RESULT_CHECKMATE || root == TB_RESULT_STALEMATE) return false;
-  uint32 moves[TB_MAX_MOVES];
-  int ranks[TB_MAX_MOVES];
-  int n = 0, best = -1;
-  for (const unsigned* r = results; *r != TB_RESULT_FAILED && n < TB_MAX_MOVES - 1; r++) {
-    moves[n] = MoveOf(*r);
-    ranks[n] = Rank(TB_GET_WDL(*r));
-    if (ranks[n] > best) best = ranks[n];
-    n++;
+  for (const unsigned* r = results; *r != TB_RESULT_FAILED && *n < TB_MAX_MOVES - 1; r++) {
+    moves[*n] = MoveOf(*r);
+    ranks[*n] = Rank(TB_GET_WDL(*r));
+    if (ranks[*n] > *best) *best = ranks[*n];
+    ++*n;
   }
-  if (n == 0) return false;
-  const int dtz = (int)TB_GET_DTZ(root);
-  const int score = best == 2 ? SYZYGY_WIN - dtz : best == 0 ? -(SYZYGY_WIN - dtz) : 0;
-  KeepRootMoves(moves, ranks, n, best, gui, score);
-  AddTbHits(P, 1);
+  *dtz = (int)TB_GET_DTZ(root);
+  return *n > 0;
+}
+
+bool SyzygyWdlDtz(const typePOS* P, int* wdl, int* dtz) {
+  if (!SYZYGY.men || P->DYN->oo || POPCNT(P->OccupiedBW) > SYZYGY.men) return false;
+  const Board b = BoardOf(P);
+  const unsigned w =
+      tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, b.ep, b.turn);
+  if (w == TB_RESULT_FAILED) return false;
+  *wdl = (int)w;
+  const unsigned root = tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0,
+                                      0, b.ep, b.turn, nullptr);
+  *dtz = root == TB_RESULT_FAILED ? -1 : root == TB_RESULT_CHECKMATE || root == TB_RESULT_STALEMATE ? 0 : (int)TB_GET_DTZ(root);
   return true;
 }

@@ -1,6 +1,7 @@
 // The Syzygy WDL/DTZ tables: loading, the WDL probe of the search and the
 // DTZ ranking of the root moves. Every call into the probing library is made
-// in Syzygy.cpp.
+// in Syzygy.cpp, which tarnogen --probe --syzygy compiles as well (it uses
+// nothing of the engine but its records).
 //
 // Precedence with the engine's own bases: at the root Syzygy decides while
 // Syzygy50MoveRule is on (the tables know the fifty-move rule, the total
@@ -24,8 +25,9 @@ extern typeSyzygySettings SYZYGY;
 void SetSyzygyDefaults();
 
 // SyzygyPath: unloads the tables, then loads those of SYZYGY.path (each file
-// checked first), and prints one info string line with what was found.
-void LoadSyzygy();
+// checked first); `say` gets one line for each folder not found and each
+// file refused, then one with what was loaded.
+void LoadSyzygy(void (*say)(const char* line));
 // SyzygyProbeLimit: sets the limit and the men of the probes.
 void SyzygyProbeLimitOption(int limit);
 
@@ -51,11 +53,15 @@ inline bool SyzygyProbe(typePOS* P, int depth, int* score) {
 // loaded and covering P, no castling rights, Syzygy50MoveRule on.
 bool SyzygyDecidesRoot(const typePOS* P);
 
-// Root filter: when the tables (WDL and DTZ) cover the root P, ranks its
-// moves by their result under the fifty-move rule as SYZYGY.rule50 counts it
-// and sets ROOT_KEEP to those with the best result (narrowed by the GUI's
-// `gui` list, 0-terminated, or null), with the result's table score for the
-// reports. False (ROOT_KEEP untouched) when the tables do not answer.
+// The DTZ ranking of the root P: each legal move (engine move words in
+// moves[0..*n)) with the rank of its result under the fifty-move counter of
+// P (2 win, 1 draw, 0 loss, as SYZYGY.rule50 counts them), the best rank and
+// the root's DTZ. False when the tables (WDL and DTZ) do not answer the root.
 // Controlling thread only, before the search threads start (the library's
 // root probe is not thread safe).
-bool KeepSyzygyRootResult(typePOS* P, const uint32* gui);
+bool SyzygyRootRanks(const typePOS* P, uint32* moves, int* ranks, int* n, int* best, int* dtz);
+
+// The tables' WDL (TB_LOSS 0 .. TB_WIN 4) and DTZ of P for the side to move,
+// its counter taken as 0 (*dtz -1 when no DTZ table answers). False when no
+// WDL table answers. Not thread safe.
+bool SyzygyWdlDtz(const typePOS* P, int* wdl, int* dtz);

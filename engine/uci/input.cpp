@@ -326,7 +326,7 @@ void SetOption(typePOS* POSITION, char* N) {
   // Syzygy tables: a path set is loaded at once; <empty> unloads them.
   if (Prefix(N, "SyzygyPath") && (v = ValueText(N))) {
     DirectoryValue(v, SYZYGY.path, "SyzygyPath");
-    LoadSyzygy();
+    LoadSyzygy([](const char* line) { SEND("info string %s\n", line); });
   }
   if (Prefix(N, "SyzygyProbeDepth") && (v = ValueText(N))) {
     SYZYGY.probeDepth = (int)NumberIn(v, 1, 100);

@@ -27,7 +27,6 @@ int RANDOM_COUNT = 0;
 int RANDOM_BITS = 1;
 int MULTI_PV = 1;
 int MULTI_CENTI_PAWN_PV = 65535;
-typeSyzygySettings SYZYGY = {"", 1, true, 7, 0};
 
 void SetMaterialScaleDefaults() {
   UCI_BishopPairScale = 45;

@@ -24,7 +24,7 @@ TEST(SyzygyThreads, FourThreadsProbeAtOnce) {
   if (!HaveSyzygy()) GTEST_SKIP() << "no Syzygy test tables in " << SyzygyDir();
   EngineTablesOnce();
   snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", SyzygyDir().c_str());
-  LoadSyzygy();
+  LoadSyzygy([](const char*) {});
   ASSERT_GE(SYZYGY.men, 4);
   std::vector<int> alone;
   for (const char* fen : FENS) {
@@ -53,7 +53,7 @@ TEST(SyzygyThreads, FourThreadsProbeAtOnce) {
   for (std::thread& t : threads) t.join();
   for (int f = 0; f < 4; f++) EXPECT_EQ(wrong[f], 0) << "thread " << f;
   SYZYGY.path[0] = 0;
-  LoadSyzygy();
+  LoadSyzygy([](const char*) {});
 }
 
 TEST(SyzygyThreads, FourSearchThreadsProbeAndCountTbhits) {
