@@ -9,7 +9,7 @@
 #include "eval/evaluation.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/tarno_settings.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "board/make_move.h"
 #include "moves/move_gen.h"
 
