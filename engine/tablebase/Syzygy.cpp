@@ -1,6 +1,8 @@
 #include "tablebase/Syzygy.h"
 
 #include <dirent.h>
+#include <signal.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tbprobe.h>
@@ -13,20 +15,9 @@
 #include <vector>
 
 
-typeSyzygySettings SYZYGY = {"", 1, true, 7, 0};
+typeSyzygySettings SYZYGY = {"", 1, true, 7, 0, "", 0, 0, false};
 
 namespace {
-
-// The loaded tables. The library is handed one private folder of links to
-// the files that passed the checks, so that a damaged file, a FIFO or a file
-// of another kind never reaches it. Written by the command loop only.
-struct SyzygyLoad {
-  std::string folder;  // the folder of links, empty when nothing is loaded
-  std::vector<std::string> links;
-  int wdl = 0, dtz = 0;
-  bool exitHook = false;
-};
-SyzygyLoad LOADED;
 
 constexpr unsigned char WDL_MAGIC[4] = {0x71, 0xe8, 0x23, 0x5d};
 constexpr unsigned char DTZ_MAGIC[4] = {0xd7, 0x66, 0x0c, 0xa5};
@@ -76,22 +67,49 @@ std::string CheckTable(const std::string& file, bool dtzKind, int men, bool pawn
   return "";
 }
 
+// Removes the folder of links with the links in it.
 void RemoveFolder() {
-  for (const std::string& l : LOADED.links) unlink(l.c_str());
-  if (!LOADED.folder.empty()) rmdir(LOADED.folder.c_str());
-  LOADED.links.clear();
-  LOADED.folder.clear();
+  if (!SYZYGY.folder[0]) return;
+  if (DIR* d = opendir(SYZYGY.folder)) {
+    while (const dirent* e = readdir(d))
+      if (e->d_name[0] != '.') unlinkat(dirfd(d), e->d_name, 0);
+    closedir(d);
+  }
+  rmdir(SYZYGY.folder);
+  SYZYGY.folder[0] = 0;
+}
+
+// Removes the link folders that engines ended by a signal left behind (the
+// folder name carries the process number; a process that is gone owns none).
+void RemoveStaleFolders(const std::string& tmpDir) {
+  DIR* d = opendir(tmpDir.c_str());
+  if (!d) return;
+  const std::string prefix = "velbrin-syzygy-";
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const long pid = strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string folder = tmpDir + "/" + name;
+    if (DIR* f = opendir(folder.c_str())) {
+      while (const dirent* l = readdir(f))
+        if (l->d_type == DT_LNK) unlinkat(dirfd(f), l->d_name, 0);
+      closedir(f);
+    }
+    rmdir(folder.c_str());
+  }
+  closedir(d);
 }
 
 void Unload() {
-  if (!LOADED.folder.empty()) tb_free();
+  if (SYZYGY.folder[0]) tb_free();
   RemoveFolder();
-  LOADED.wdl = LOADED.dtz = 0;
+  SYZYGY.wdl = SYZYGY.dtz = 0;
   SYZYGY.men = 0;
 }
 
 void SetMen() {
-  const int largest = LOADED.folder.empty() ? 0 : (int)TB_LARGEST;
+  const int largest = SYZYGY.folder[0] ? (int)TB_LARGEST : 0;
   SYZYGY.men = largest < SYZYGY.probeLimit ? largest : SYZYGY.probeLimit;
 }
 
@@ -120,11 +138,8 @@ void ScanDirectory(const std::string& dir, void (*say)(const char*)) {
     }
     char* real = realpath(file.c_str(), nullptr);
     if (!real) continue;
-    const std::string link = LOADED.folder + "/" + name;
-    if (symlink(real, link.c_str()) == 0) {
-      LOADED.links.push_back(link);
-      (dtzKind ? LOADED.dtz : LOADED.wdl)++;
-    }
+    const std::string link = std::string(SYZYGY.folder) + "/" + name;
+    if (symlink(real, link.c_str()) == 0) (dtzKind ? SYZYGY.dtz : SYZYGY.wdl)++;
     free(real);
   }
   closedir(d);
@@ -186,20 +201,24 @@ void LoadSyzygy(void (*say)(const char* line)) {
     say("Syzygy tables unloaded");
     return;
   }
-  if (!LOADED.exitHook) {
+  if (!SYZYGY.exitHook) {
     atexit(RemoveFolder);
-    LOADED.exitHook = true;
+    SYZYGY.exitHook = true;
   }
   const char* tmp = getenv("TMPDIR");
   const std::string tmpDir = tmp && *tmp ? tmp : "/tmp";
-  std::string pattern = tmpDir + "/velbrin-syzygy-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back(0);
-  if (!mkdtemp(buffer.data())) {
+  RemoveStaleFolders(tmpDir);
+  const std::string pattern = tmpDir + "/velbrin-syzygy-" + std::to_string(getpid()) + "-XXXXXX";
+  if (pattern.size() >= sizeof SYZYGY.folder) {
+    say("Syzygy tables not loaded: the TMPDIR name is too long");
+    return;
+  }
+  snprintf(SYZYGY.folder, sizeof SYZYGY.folder, "%s", pattern.c_str());
+  if (!mkdtemp(SYZYGY.folder)) {
+    SYZYGY.folder[0] = 0;
     say(("Syzygy tables not loaded: no folder for them could be made in " + tmpDir).c_str());
     return;
   }
-  LOADED.folder = buffer.data();
   const std::string path = SYZYGY.path;
   for (size_t start = 0; start <= path.size();) {
     size_t end = path.find(':', start);
@@ -208,16 +227,16 @@ void LoadSyzygy(void (*say)(const char* line)) {
     if (!dir.empty()) ScanDirectory(dir, say);
     start = end + 1;
   }
-  if (!tb_init(LOADED.folder.c_str())) {
+  if (!tb_init(SYZYGY.folder)) {
     say("Syzygy tables not loaded: the probing library refused them");
     RemoveFolder();
-    LOADED.wdl = LOADED.dtz = 0;
+    SYZYGY.wdl = SYZYGY.dtz = 0;
     SetMen();
     return;
   }
   SetMen();
   char line[128];
-  snprintf(line, sizeof line, "Syzygy tables: %d WDL, %d DTZ, largest %d men", LOADED.wdl, LOADED.dtz,
+  snprintf(line, sizeof line, "Syzygy tables: %d WDL, %d DTZ, largest %d men", SYZYGY.wdl, SYZYGY.dtz,
            (int)TB_LARGEST);
   say(line);
 }

@@ -20,6 +20,12 @@ struct typeSyzygySettings {
   bool rule50;               // cursed wins and blessed losses are draws
   int probeLimit;            // most men a probe is made with (0: none)
   int men;                   // men of the probes: the loaded tables' largest within probeLimit, 0 when none
+  // The loaded tables. The library is handed one private folder of links to
+  // the files that passed the checks, so that a damaged file, a FIFO or a
+  // file of another kind never reaches it. Written by the command loop only.
+  char folder[DIR_TEXT_SIZE];  // the folder of links, empty when nothing is loaded
+  int wdl, dtz;                // tables linked there
+  bool exitHook;               // the folder is removed at exit
 };
 extern typeSyzygySettings SYZYGY;
 void SetSyzygyDefaults();

@@ -29,6 +29,10 @@ namespace {
 struct Session {
   EngineProcess engine;
   std::vector<std::string> loadLines;
+  ~Session() {
+    engine.Send("quit");
+    engine.WaitExit(10);
+  }
   explicit Session(const std::vector<std::string>& options = {}, const std::string& path = SyzygyDir()) {
     engine.Send("uci");
     engine.WaitFor("uciok", 10);
@@ -179,7 +183,9 @@ TEST(Syzygy, SelfPlayWinsWithinTheRuleAndKeepsEveryResult) {
     const Game g = SelfPlay(s, c.fen, 8, c.plies);
     EXPECT_EQ(g.failure, "");
     EXPECT_FALSE(g.drawnByRule);
-    if (c.mate) EXPECT_TRUE(g.mated) << "no mate in " << g.plies << " plies";
+    if (c.mate) {
+      EXPECT_TRUE(g.mated) << "no mate in " << g.plies << " plies";
+    }
   }
 }
 
