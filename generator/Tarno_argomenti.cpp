@@ -48,6 +48,9 @@ bool NonCaricare(Richiesta& R, const char*) {
   return true;
 }
 
+// An option that --probe reads itself.
+bool Nessuna(Richiesta&, const char*) { return true; }
+
 bool Tutte(Richiesta& R, const char* v) {
   if (std::strlen(v) != 1 || v[0] < '3' || v[0] > '5') {
     std::printf("--all takes a number of men from 3 to 5, not \"%s\"\n", v);
@@ -129,6 +132,10 @@ const Opzione OPZIONI[] = {
     // Taken before the other arguments are read (see argomenti_lavora).
     {"--probe", nullptr, "then FENs, one per argument: print what the loaded bases say of each",
      Metti<&Richiesta::AIUTO, false>},
+    {"--syzygy", "DIR",
+     "with --probe: print also the Syzygy WDL and DTZ of each FEN, from\n"
+     "the tables in DIR (folders separated by ':')",
+     Nessuna},
     {"--help", nullptr, "print this text", Metti<&Richiesta::AIUTO, true>},
     {"--version", nullptr, "print the version", Metti<&Richiesta::VERSIONE, true>},
 };

@@ -5,6 +5,7 @@
 #include "moves/next_move.h"
 #include "search/null_move.h"
 #include "smp/SMP.h"
+#include "tablebase/Syzygy.h"
 
 // Passed pawn that arrived on `to`, relative square at least `from`.
 template <Color Us> inline bool PassedPawnArrived(const typePOS* P, int to, int from) {
@@ -66,6 +67,7 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, true, cut, trans)) return cut;
+  if (!EXCL && SyzygyProbe(P, depth, &cut)) return cut;
 
   int v;
   if (NullMove<Us, K>(P, VALUE, depth, trans, key, MOVE, v)) return v;
@@ -219,6 +221,7 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
   int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, false, cut, trans)) return cut;
+  if (!EXCL && SyzygyProbe(P, depth, &cut)) return cut;
   if (EXCL && trans == MOVE) trans = 0;
   if (trans && !MoveOK<Us>(P, trans)) trans = 0;
 

@@ -15,6 +15,7 @@
 #include "uci/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
+#include "tablebase/SyzygyRootMoves.h"
 #include "tablebase/TripleRootMoves.h"
 #include "search/top_analysis.h"
 #include "search/top_node.h"
@@ -78,7 +79,7 @@ void Search(typePOS* POSITION) {
 
   IncrementAge();
   SEARCH_TARNO_BASES = true;
-  ROOT_KEEP.active = false;
+  ROOT_KEEP.active = ROOT_KEEP.scored = false;
   // A root in a registered total base is answered from the tables, unless
   // the GUI's searchmoves leave the tables' move out: then the search chooses.
   uint32 tableMove;
@@ -93,7 +94,10 @@ void Search(typePOS* POSITION) {
 
   // A root the triple bases answer is searched without them, among the moves
   // that keep its result (and the GUI's searchmoves, where they restrict).
-  KeepTripleRootResult(P, SearchMovesGiven() ? SEARCH_MOVES : nullptr);
+  // A root the Syzygy tables cover is searched among the moves that keep
+  // their result under the fifty-move rule.
+  const uint32* gui = SearchMovesGiven() ? SEARCH_MOVES : nullptr;
+  if (!KeepSyzygyRootResult(P, gui)) KeepTripleRootResult(P, gui);
 
   ROOT_PREVIOUS = -30000;
   EASY_MOVE = false;

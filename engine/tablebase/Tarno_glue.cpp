@@ -12,6 +12,7 @@
 #include "TarnoTripleBase.h"
 #include "eval/evaluation.h"
 #include "hash/eval_hash.h"
+#include "tablebase/Syzygy.h"
 #include "tablebase/tarno_settings.h"
 #include "base/output.h"
 #include "board/make_move.h"
@@ -212,7 +213,7 @@ bool TarnoFare(typePOS* POSITION, uint32* best, int* score) {
   Eval(POSITION, FULL_MIN, FULL_MAX, 0);
   SEARCH_TARNO_BASES = POSITION->DYN->exact == 0;
   const int men = POPCNT(POSITION->OccupiedBW);
-  if (men >= 7) return false;
+  if (men >= 7 || SyzygyDecidesRoot(POSITION)) return false;
   int d, a2;
   uint32 h;
   if (!TarnoTotalBaseScore(POSITION, &d) || !Tarno_mossa(POSITION, &h, &a2)) return false;

@@ -24,4 +24,5 @@ bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v);
 // At the root: when the position is in a registered base, leaves the move in
 // *best and its score (centipawns, the side to move's view) in *score and
 // returns true; the caller reports it and sends the bestmove line.
+// A root that Syzygy decides (SyzygyDecidesRoot) is left to the search.
 bool TarnoFare(typePOS* POSITION, uint32* best, int* score);

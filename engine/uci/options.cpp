@@ -17,6 +17,7 @@
 #include "hash/Zobrist.h"
 #include "search/search_options.h"
 #include "smp/thread_count.h"
+#include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
 #include "tablebase/tarno_settings.h"
 #include "time/time_manager.h"
@@ -73,6 +74,10 @@ void LoadTriple(typePOS*) { LoadTarnoTripleBases(); }
 void RegisterTotal(typePOS*) { RegisterTarnoTotalBases(); }
 void TripleDirectory(typePOS*) { TripleBaseDirectoryChanged(); }
 void TotalDirectory(typePOS*) { TotalBaseDirectoryChanged(); }
+void SyzygyLoad(typePOS*) {
+  LoadSyzygy([](const char* line) { SEND("info string %s\n", line); });
+}
+void SyzygyLimit(typePOS*) { SyzygyProbeLimitOption(SYZYGY.probeLimit); }
 void SendFen(typePOS* POSITION) {
   char fen[4096];
   EmitFen(POSITION, fen);
@@ -134,6 +139,15 @@ const UciOption UCI_OPTIONS[] = {
     {"SendCurrmove", nullptr, K::CHECK, 0, 0, 1, &SEND_CURR_MOVE, "info string Optional SendCurrmove %s\n", nullptr,
      nullptr},
     {"GetFEN", nullptr, K::BUTTON, 0, 0, 0, {}, nullptr, SendFen, nullptr},
+    // Syzygy tables: a path set is loaded at once; none unloads them.
+    {"SyzygyPath", nullptr, K::STRING, 0, 0, 0, TextSetting{SYZYGY.path, DIR_TEXT_SIZE},
+     "info string Optional SyzygyPath %s\n", SyzygyLoad, nullptr},
+    {"SyzygyProbeDepth", nullptr, K::SPIN, 1, 1, 100, &SYZYGY.probeDepth, "info string Optional SyzygyProbeDepth %d\n",
+     nullptr, nullptr},
+    {"Syzygy50MoveRule", nullptr, K::CHECK, 1, 0, 1, &SYZYGY.rule50, "info string Optional Syzygy50MoveRule %s\n",
+     nullptr, nullptr},
+    {"SyzygyProbeLimit", nullptr, K::SPIN, 7, 0, 7, &SYZYGY.probeLimit, "info string Optional SyzygyProbeLimit %d\n",
+     SyzygyLimit, nullptr},
 };
 const int UCI_OPTION_COUNT = sizeof UCI_OPTIONS / sizeof UCI_OPTIONS[0];
 
@@ -283,4 +297,5 @@ void SetOptionDefaults() {
     if (!std::holds_alternative<std::monostate>(row.setting) && row.changed != ReadMaterial) SetDefault(row);
   TARNO_LOAD = false;
   SEARCH_TARNO_BASES = true;
+  SetSyzygyDefaults();
 }

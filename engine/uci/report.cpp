@@ -109,13 +109,16 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
 
     const int v = MPV[k].Value;
     const char* bound = v <= ALPHA ? " upperbound" : v >= BETA ? " lowerbound" : "";
+    // A root the tables answer shows their result, found at depth 1 at least.
+    const int shown = RootReportScore(v);
+    const int depth = ROOT_KEEP.scored && ROOT_DEPTH < 2 ? 1 : ROOT_DEPTH / 2;
     char head[96], hits[32] = "";
     if (tbhits) snprintf(hits, sizeof hits, " tbhits %lld", (long long)tbhits);
     // What the line says apart from its time and rate: a block that says the
     // same as the one before it is not sent again.
     snprintf(head, sizeof head, "info multipv %d nodes %lld", k + 1, (long long)nodes);
-    std::string rest = std::string(hits) + " seldepth " + std::to_string(seldepth) + " score " + cp_mate(v, score) +
-                       bound + " depth " + std::to_string(ROOT_DEPTH / 2) + " pv " + pv + "\n";
+    std::string rest = std::string(hits) + " seldepth " + std::to_string(seldepth) + " score " + cp_mate(shown, score) +
+                       bound + " depth " + std::to_string(depth) + " pv " + pv + "\n";
     said = Mix(Mix(said, head), rest.c_str());
     snprintf(head, sizeof head, "info multipv %d time %lld nodes %lld nps %lld", k + 1, (long long)time,
              (long long)nodes, (long long)nps);

@@ -149,8 +149,9 @@ TEST_F(TablebaseDirectory, SettingsBetweenSearchesPrintOnlyInfoStrings) {
           for (const char* text : START_FAILURES) EXPECT_EQ(l.find(text), std::string::npos) << l;
           // A size folder is read only when it is there.
           const std::string reading = "info string Reading directory ";
-          if (l.rfind(reading, 0) == 0 && l.size() > 2 && l[l.size() - 2] == '/')
+          if (l.rfind(reading, 0) == 0 && l.size() > 2 && l[l.size() - 2] == '/') {
             EXPECT_TRUE(std::filesystem::is_directory(l.substr(reading.size()))) << l;
+          }
         }
       }
 }

@@ -23,7 +23,7 @@ TEST(Uci, BannerIdentificationAndOptions) {
   ProcessResult r = Engine("uci\nquit\n");
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines = Lines(r.out);
-  ASSERT_GE(lines.size(), START_LINES + 4u + 27u + 1u);
+  ASSERT_GE(lines.size(), START_LINES + 4u + 31u + 1u);
   EXPECT_EQ(lines[0], "Velbrin-Beta verzione 424242-Beta");
   EXPECT_EQ(lines[1], "Capitalist multicore mode compiled");
   EXPECT_EQ(lines[2], "TarnoBases enabled by compile");
@@ -32,7 +32,7 @@ TEST(Uci, BannerIdentificationAndOptions) {
   EXPECT_EQ(lines[5].rfind("id author", 0), 0u);
   EXPECT_EQ(lines[6].rfind("id copyright", 0), 0u);
   EXPECT_EQ(lines[7].rfind("id dedication", 0), 0u);
-  const char* const options[27] = {
+  const char* const options[31] = {
       "option name Hash type spin min 1 max 65536 default 32",
       "option name PawnsHash type spin min 1 max 1024 default 2",
       "option name TitanicMode (Capitalist!) type check default false",
@@ -59,10 +59,14 @@ TEST(Uci, BannerIdentificationAndOptions) {
       "option name UCI_QueenScale (centipawns) type spin min 500 max 1500 default 950",
       "option name AlwaysAnalyze type check default false",
       "option name SendCurrmove type check default false",
-      "option name GetFEN type button"};
-  for (int i = 0; i < 27; i++) EXPECT_EQ(lines[8 + i], options[i]);
-  EXPECT_EQ(lines[35], "uciok");
-  EXPECT_EQ(lines.size(), 36u);
+      "option name GetFEN type button",
+      "option name SyzygyPath type string default <empty>",
+      "option name SyzygyProbeDepth type spin min 1 max 100 default 1",
+      "option name Syzygy50MoveRule type check default true",
+      "option name SyzygyProbeLimit type spin min 0 max 7 default 7"};
+  for (int i = 0; i < 31; i++) EXPECT_EQ(lines[8 + i], options[i]);
+  EXPECT_EQ(lines[39], "uciok");
+  EXPECT_EQ(lines.size(), 40u);
 }
 
 // A command is its whole first word: "ucinewgame" and "uciok" are not "uci",

@@ -94,7 +94,7 @@ TEST(TarnogenHelp, ListsEveryOptionAndOnlyOptionsThatParse) {
     elencate.push_back(parola);
     std::vector<std::string> args = {parola};
     // A value is shown in upper case after the option word.
-    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"}};
+    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"}, {"DIR", "."}};
     if (in >> valore && esempi.count(valore)) args.push_back(esempi.at(valore));
     args.push_back("--help");
     ProcessResult r = Tarnogen(c.path(), args);
