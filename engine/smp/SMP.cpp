@@ -302,7 +302,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       sp->depth = depth;
       sp->node_type = node_type;
       sp->value = node_type == SPLIT_PV ? alpha : beta - 1;
-      sp->tot = 0;
+      sp->tot = sp->abandoned = 0;
       sp->aktiv = 1;
       sp->move = sp->good_move = sp->childs = 0;
       sp->MOVE_PICK = NextMove;
@@ -370,6 +370,9 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
   Lock g(&SMP_VELB);
   Lock s(&sp->splock);
   *r = sp->value;
+  // The node's move for the levels above (internal iterative deepening reads
+  // it): the one that failed high, else at PV points the one that raised alpha.
+  POSITION->DYN[1].move = (uint16)(sp->value >= sp->beta ? sp->move : sp->node_type == SPLIT_PV ? sp->good_move : 0);
   sp->aktiv = 0;
   return true;
 }
@@ -418,19 +421,12 @@ void thread_stall(typePOS* PARENT, int cpu) {
       }
     }
     velb_search(W);
-    SPLITPUNKT* sp = Links(W).SplitPoint;
-    uint32 best;
-    {
-      Lock s(&sp->splock);
-      best = sp->value >= sp->beta ? sp->move : 0;
-    }
     {
       Lock g(&SMP_VELB);
       typePOS* parent = Links(W).parent;
       typeSplitLinks& L = Links(parent);
       {
         Lock p(&L.padlock);
-        parent->DYN[1].move = (uint16)best;
         if (--L.child_count == 0) Signal((int)parent->cpu);
         L.children[cpu] = nullptr;
       }

@@ -60,6 +60,7 @@ struct SPLITPUNKT {
   uint32 childs;     // threads inside the split point's search
   typeNEXT* MOVE_PICK;  // the split node's picker, in the splitting thread's frame
   uint8 tot;            // failed high: no thread takes another move
+  uint8 abandoned;      // a thread left on a stop: its moves' results are missing
   uint8 aktiv;          // the slot is in use
   pthread_mutex_t splock;  // guards every field above and every picker call
 };
@@ -120,6 +121,10 @@ inline bool velb_idle() { return TITANIC_MODE && SMP_FREE.load(std::memory_order
 void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m);
 void thread_halt(typePOS* POSITION);
 void velb_search(typePOS* POSITION);
+// A thread's entry into the split point of its record, and its leaving it:
+// the last thread to leave stores the point's result in the hash.
+void velb_join(typePOS* POSITION);
+void velb_leave(typePOS* POSITION);
 // The waiting-and-working loop of thread cpu; returns when every child of
 // PARENT has finished.
 void thread_stall(typePOS* PARENT, int cpu);

@@ -151,28 +151,22 @@ template void NullWindowSMP<BLACK, SPLIT_ALL>(typePOS*);
 template void PVNodeSMP<WHITE>(typePOS*);
 template void PVNodeSMP<BLACK>(typePOS*);
 
-void velb_search(typePOS* POSITION) {
+void velb_join(typePOS* POSITION) {
   SPLITPUNKT* sp = POSITION->smp->SplitPoint;
-  {
-    SmpLock s(&sp->splock);
-    sp->childs++;
-  }
-  const bool white = POSITION->wtm;
-  switch (sp->node_type) {
-    case SPLIT_ALL:
-      white ? WhiteAllSMP(POSITION) : BlackAllSMP(POSITION);
-      break;
-    case SPLIT_CUT:
-      white ? WhiteCutSMP(POSITION) : BlackCutSMP(POSITION);
-      break;
-    default:
-      white ? WhitePVNodeSMP(POSITION) : BlackPVNodeSMP(POSITION);
-  }
-  // The last thread to leave a point that neither failed high nor was
-  // stopped stores its result.
   SmpLock s(&sp->splock);
+  sp->childs++;
+}
+
+void velb_leave(typePOS* POSITION) {
+  SPLITPUNKT* sp = POSITION->smp->SplitPoint;
+  // The last thread to leave stores the point's result, unless the point
+  // failed high or any thread left it on a stop: stop flags reach the records
+  // one at a time, so a thread that is not stopped yet may be the last to
+  // leave after a sibling abandoned its move, and its bound would ignore it.
+  SmpLock s(&sp->splock);
+  if (Stopped(POSITION)) sp->abandoned = 1;
   const bool last = sp->childs-- == 1;
-  if (!last || sp->tot || Stopped(POSITION)) return;
+  if (!last || sp->tot || sp->abandoned) return;
   const uint64 key = POSITION->DYN->HASH;
   if (sp->node_type == SPLIT_ALL) {
     HashUpper(key, sp->depth, sp->value);
@@ -185,4 +179,31 @@ void velb_search(typePOS* POSITION) {
   } else {
     HashUpper(key, sp->depth, sp->value);
   }
+}
+
+void velb_search(typePOS* POSITION) {
+  SPLITPUNKT* sp = POSITION->smp->SplitPoint;
+  velb_join(POSITION);
+  const bool white = POSITION->wtm;
+  try {
+    switch (sp->node_type) {
+      case SPLIT_ALL:
+        white ? WhiteAllSMP(POSITION) : BlackAllSMP(POSITION);
+        break;
+      case SPLIT_CUT:
+        white ? WhiteCutSMP(POSITION) : BlackCutSMP(POSITION);
+        break;
+      default:
+        white ? WhitePVNodeSMP(POSITION) : BlackPVNodeSMP(POSITION);
+    }
+  } catch (...) {
+    // Leaving on a halt or a recall: the point's result is incomplete.
+    {
+      SmpLock s(&sp->splock);
+      sp->abandoned = 1;
+    }
+    velb_leave(POSITION);
+    throw;
+  }
+  velb_leave(POSITION);
 }

@@ -252,6 +252,89 @@ TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
   }
 }
 
+// Leaving a split point: the last thread to leave stores the point's result,
+// unless a thread left it on a stop (its moves were not searched to the end,
+// so the bound would ignore them) or it failed high.
+TEST_F(SmpTest, LastThreadStoresOnlyAPointSearchedToItsEnd) {
+  typePOS* R = PoolRoot(FENS[2], 1);
+  EndPool();
+  typePOS* P0 = &ROOT_POSITION[0][1];
+  typePOS *A = &ROOT_POSITION[1][1], *B = &ROOT_POSITION[2][1];
+  const uint32 good = MoveOf(R, "g1h1");
+  struct Case {
+    const char* name;
+    int node_type;
+    uint32 good_move;
+    bool a_stopped;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"all point, searched to its end", SPLIT_ALL, 0, false, true},
+      {"all point, a sibling stopped", SPLIT_ALL, 0, true, false},
+      {"cut point, searched to its end", SPLIT_CUT, 0, false, true},
+      {"cut point, a sibling stopped", SPLIT_CUT, 0, true, false},
+      {"PV point with a best move, searched to its end", SPLIT_PV, good, false, true},
+      {"PV point with a best move, a sibling stopped", SPLIT_PV, good, true, false},
+      {"PV point without a best move, a sibling stopped", SPLIT_PV, 0, true, false},
+  };
+  int depth = 30;
+  for (const Case& c : cases) {
+    depth += 2;  // each case its own hash depth
+    for (typePOS* p : {P0, A, B}) {
+      memcpy((void*)p, (void*)R, offsetof(typePOS, DYN));
+      memcpy((void*)p->DYN_ROOT, (void*)(R->DYN - 1), 2 * sizeof(typeDYNAMIC));
+      p->DYN = p->DYN_ROOT + 1;
+      SetStop(p, false);
+    }
+    SPLITPUNKT* sp = &ROOT_SP[0];
+    memset((void*)sp, 0, offsetof(SPLITPUNKT, splock));
+    sp->alpha = sp->value = 10;
+    sp->beta = c.node_type == SPLIT_PV ? 500 : 11;
+    sp->depth = depth;
+    sp->node_type = c.node_type;
+    sp->good_move = c.good_move;
+    for (typePOS* p : {A, B}) {
+      p->smp->parent = P0;
+      p->smp->SplitPoint = sp;
+    }
+    velb_join(A);
+    velb_join(B);
+    if (c.a_stopped) SetStop(A, true);
+    velb_leave(A);  // A first, B the last to leave
+    velb_leave(B);
+    EXPECT_EQ(sp->childs, 0u) << c.name;
+    bool stored = false;
+    ForEachMatch(B->DYN->HASH, [&](typeHash* e) { stored |= e->DepthUpper == depth || e->DepthLower == depth; });
+    EXPECT_EQ(stored, c.stored) << c.name;
+    for (typePOS* p : {A, B}) {
+      p->smp->parent = nullptr;
+      p->smp->SplitPoint = nullptr;
+    }
+  }
+}
+
+// A PV split point whose moves raise alpha without failing high reports its
+// best move to the split node (what internal iterative deepening reads).
+TEST_F(SmpTest, PVSplitReportsItsBestMove) {
+  for (const char* fen : {FENS[1], FENS[2], FENS[3]}) {
+    typePOS* R = PoolRoot(fen, 2);
+    typeNEXT N;
+    if (R->wtm) CutPicker<WHITE>(R, N);
+    else CutPicker<BLACK>(R, N);
+    R->DYN[1].move = 0;
+    int r = 0;
+    const int ALPHA = R->DYN->Value - 20000, BETA = R->DYN->Value + 20000;
+    ASSERT_TRUE(VELB_SPLIT(R, &N, 12, BETA, ALPHA, SPLIT_PV, &r)) << fen;
+    EXPECT_GT(r, ALPHA) << fen;
+    EXPECT_LT(r, BETA) << fen;
+    const uint32 best = R->DYN[1].move;
+    bool legal = false;
+    for (uint32 m : LegalMoves(R)) legal |= best && (m & 0x7fff) == best;
+    EXPECT_TRUE(legal) << fen << ": reported " << best;
+    EndPool();
+  }
+}
+
 // Lowering the thread count between searches leaves the surplus workers
 // parked; raising it wakes them again.
 TEST_F(SmpTest, ThreadCountBetweenSearches) {
