@@ -2,8 +2,8 @@
 //
 // With TitanicMode the search runs on CPUS_SIZE threads: thread 0 is the
 // controlling thread (the command loop, the root and every clock or input
-// check), threads 1 to MAX_CPUS - 1 are workers created at the first such
-// search and parked between searches. A thread that reaches a suitable node
+// check), threads 1 to CPUS_SIZE - 1 are workers created at the first search
+// that asks for them and parked between searches. A thread that reaches a suitable node
 // while others are idle publishes the node's move picker in a split point,
 // gives each idle thread (and itself) a copy of the position from its own
 // pool of records, and all of them take moves from the shared picker.
@@ -26,11 +26,17 @@
 #include "position.h"
 #include "smp/thread_count.h"
 
-// Position records of each thread: the root or its share of a split point,
-// and one more for every split point it helps below its own.
-constexpr int RP_PER_CPU = 8;
-constexpr int MAX_SPLIT_POINTS = 16;
-constexpr int MAX_SPLIT_CHILDREN = 8;
+#include <span>
+
+// The pools grow with the thread count of the search. Each thread has its
+// position records: the root or its share of a split point, and one more for
+// every split point it helps below its own (more threads, deeper nesting).
+// A thread's records and the workers are made the first time a search asks
+// for that many threads, and kept. Split points: four per thread, at least
+// sixteen; a split point takes every idle thread.
+inline int RecordsPerThread(int threads) { return threads <= 16 ? 8 : threads / 2; }
+inline int SplitPointsFor(int threads) { return threads <= 4 ? 16 : 4 * threads; }
+constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 
 // Least remaining depth (half-plies) at which a node offers its moves to idle
 // threads: below it a share of the moves is too small to pay for the copy.
@@ -90,10 +96,11 @@ class SmpLock {
 // Unwinds a worker's frames back to its idle loop when it is told to park.
 struct WorkerRecall {};
 
-// Per thread, the pool of records used for the root and for split copies.
-extern typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU];
-// The split-point pool.
-extern SPLITPUNKT ROOT_SP[MAX_SPLIT_POINTS];
+// Per thread, the pool of records used for the root and for split copies
+// (empty until a search has asked for the thread).
+std::span<typePOS> PoolRecords(int cpu);
+// The split points of the current thread count.
+std::span<SPLITPUNKT> SplitPoints();
 // What each thread works on; none means idle and available (read without a
 // lock as a hint, changed under SMP_VELB).
 extern std::atomic<typePOS*> WORKING[MAX_CPUS];

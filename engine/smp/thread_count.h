@@ -3,7 +3,7 @@
 #include "bits.h"
 
 // Most threads a search can use; every per-thread table has this many slices.
-constexpr int MAX_CPUS = 4;
+constexpr int MAX_CPUS = 64;
 
 // Settings: the threads of the parallel search (1 to MAX_CPUS) and whether
 // the search runs in parallel at all.

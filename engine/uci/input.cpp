@@ -74,6 +74,7 @@ void SendUciInfo() {
   SEND("option name PawnsHash type spin min 1 max 1024 default 2\n");
   SEND("option name TitanicMode (Capitalist!) type check default false\n");
   SEND("option name TitanicCPUsSizings (Capitalist!) type spin min 1 max %d default 1\n", MAX_CPUS);
+  SEND("option name Threads type spin min 1 max %d default 1\n", MAX_CPUS);
   SEND("option name Ponder type check default false\n");
   SEND("option name VerifyNullMove type check default true\n");
   SEND("option name AlternativeTimeUsage (beta) type check default false\n");
@@ -259,6 +260,13 @@ void SetOption(typePOS* POSITION, char* N) {
     SEND("info string Optional TitanicCPUsSizings (Capitalist!) %d\n", (int)CPUS_SIZE);
   }
   if (Prefix(N, "TitanicMode") && (v = ValueText(N))) CheckValue(v, TITANIC_MODE);
+  // Threads N is TitanicMode on with N threads, or off for 1; the setting
+  // made last decides.
+  if (Prefix(N, "Threads") && (v = ValueText(N))) {
+    CPUS_SIZE = (uint64)NumberIn(v, 1, MAX_CPUS);
+    TITANIC_MODE = CPUS_SIZE > 1;
+    SEND("info string Optional Threads %d\n", (int)CPUS_SIZE);
+  }
   if (Prefix(N, "BufferTime") && (v = ValueText(N))) {
     BUFFER_TIME = NumberIn(v, 0, 10000);
     SEND("info string Optional BufferTime %d\n", (int)BUFFER_TIME);

@@ -103,7 +103,7 @@ class SmpTest : public ::testing::Test {
 
   uint64 ThreadNodes(int cpu) {
     uint64 n = 0;
-    for (typePOS& p : ROOT_POSITION[cpu]) n += ReadNodes(&p);
+    for (typePOS& p : PoolRecords(cpu)) n += ReadNodes(&p);
     return n;
   }
 
@@ -152,14 +152,14 @@ TEST_F(SmpTest, SplitWithEverySplitPointTakenContinuesAlone) {
   typePOS* R = PoolRoot(FENS[2], 2);
   typeNEXT N;
   CutPicker<WHITE>(R, N);
-  for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 1;
+  for (SPLITPUNKT& sp : SplitPoints()) sp.aktiv = 1;
   int r = 12345;
   EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
   EXPECT_EQ(r, 12345);
   EXPECT_EQ(WORKING[0].load(), R) << "the splitting thread works on its node again";
   EXPECT_EQ(WORKING[1].load(), nullptr);
-  for (typePOS& p : ROOT_POSITION[1]) EXPECT_EQ(p.smp->used, 0);
-  for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 0;
+  for (typePOS& p : PoolRecords(1)) EXPECT_EQ(p.smp->used, 0);
+  for (SPLITPUNKT& sp : SplitPoints()) sp.aktiv = 0;
   EndPool();
 }
 
@@ -168,17 +168,17 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
   typePOS* R = PoolRoot(FENS[2], 2);
   typeNEXT N;
   CutPicker<WHITE>(R, N);
-  for (typePOS& p : ROOT_POSITION[1]) p.smp->used = 1;
+  for (typePOS& p : PoolRecords(1)) p.smp->used = 1;
   int r;
   EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
   EXPECT_EQ(WORKING[0].load(), R);
-  for (typePOS& p : ROOT_POSITION[0]) EXPECT_EQ(p.smp->used, &p == R ? 1 : 0);
+  for (typePOS& p : PoolRecords(0)) EXPECT_EQ(p.smp->used, &p == R ? 1 : 0);
   EndPool();
 
   // With thread 2 free as well, the node splits between threads 0 and 2.
   R = PoolRoot(FENS[2], 3);
   CutPicker<WHITE>(R, N);
-  for (typePOS& p : ROOT_POSITION[1]) p.smp->used = 1;
+  for (typePOS& p : PoolRecords(1)) p.smp->used = 1;
   const bool split = VELB_SPLIT(R, &N, 16, R->DYN->Value + 20000, R->DYN->Value + 20000, SPLIT_CUT, &r);
   EXPECT_TRUE(split);
   EXPECT_EQ(r, R->DYN->Value + 20000 - 1) << "no move reaches a bound that high";
@@ -194,11 +194,11 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
 // with the split points below them, and leaves the thread that failed high
 // and the split node alone.
 TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
-  typePOS* R = PoolRoot(FENS[2], 1);
+  typePOS* R = PoolRoot(FENS[2], 4);
   EndPool();  // the links are set by hand below; no worker takes part
-  typePOS* P0 = &ROOT_POSITION[0][1];
-  typePOS *A = &ROOT_POSITION[1][1], *B = &ROOT_POSITION[2][1], *C = &ROOT_POSITION[3][1];
-  typePOS *B2 = &ROOT_POSITION[2][2], *B3 = &ROOT_POSITION[3][2];
+  typePOS* P0 = &PoolRecords(0)[1];
+  typePOS *A = &PoolRecords(1)[1], *B = &PoolRecords(2)[1], *C = &PoolRecords(3)[1];
+  typePOS *B2 = &PoolRecords(2)[2], *B3 = &PoolRecords(3)[2];
   for (typePOS* p : {P0, A, B, C, B2, B3}) {
     memcpy((void*)p, (void*)R, offsetof(typePOS, DYN));
     memcpy((void*)p->DYN_ROOT, (void*)(R->DYN - 1), 2 * sizeof(typeDYNAMIC));
@@ -206,7 +206,7 @@ TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
     SetStop(p, false);
     for (typePOS*& c : p->smp->children) c = nullptr;
   }
-  SPLITPUNKT* sp = &ROOT_SP[0];
+  SPLITPUNKT* sp = &SplitPoints()[0];
   sp->beta = 50;
   sp->alpha = 50;
   sp->depth = 16;
@@ -256,10 +256,10 @@ TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
 // unless a thread left it on a stop (its moves were not searched to the end,
 // so the bound would ignore them) or it failed high.
 TEST_F(SmpTest, LastThreadStoresOnlyAPointSearchedToItsEnd) {
-  typePOS* R = PoolRoot(FENS[2], 1);
+  typePOS* R = PoolRoot(FENS[2], 4);
   EndPool();
-  typePOS* P0 = &ROOT_POSITION[0][1];
-  typePOS *A = &ROOT_POSITION[1][1], *B = &ROOT_POSITION[2][1];
+  typePOS* P0 = &PoolRecords(0)[1];
+  typePOS *A = &PoolRecords(1)[1], *B = &PoolRecords(2)[1];
   const uint32 good = MoveOf(R, "g1h1");
   struct Case {
     const char* name;
@@ -286,7 +286,7 @@ TEST_F(SmpTest, LastThreadStoresOnlyAPointSearchedToItsEnd) {
       p->DYN = p->DYN_ROOT + 1;
       SetStop(p, false);
     }
-    SPLITPUNKT* sp = &ROOT_SP[0];
+    SPLITPUNKT* sp = &SplitPoints()[0];
     memset((void*)sp, 0, offsetof(SPLITPUNKT, splock));
     sp->alpha = sp->value = 10;
     sp->beta = c.node_type == SPLIT_PV ? 500 : 11;
@@ -357,7 +357,7 @@ TEST_F(SmpTest, ThreadCountBetweenSearches) {
 // until it is stopped or the limit is taken back; otherwise it goes on.
 TEST_F(SmpTest, WorkerWaitsAtAPassedNodeLimitUntilStopped) {
   PoolRoot(FENS[0], 2);
-  typePOS* W = &ROOT_POSITION[1][RP_PER_CPU - 1];  // a record no thread uses here
+  typePOS* W = &PoolRecords(1).back();  // a record no thread uses here
   SetStop(W, false);
   const sint64 start = SearchedNodes();
   velb_watch_node_limit(0);
