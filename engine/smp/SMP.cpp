@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "hash/Zobrist.h"
+#include "smp/thread_tables.h"
 #include "search/node_steps.h"
 #include "time/stop_check.h"
 #include "uci/report.h"
@@ -222,6 +223,7 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   SPLITS = 0;
   for (bool& c : COUNTED_FREE) c = false;
   for (int cpu = 0; cpu < n; cpu++) PoolReserve(cpu, RecordsPerThread(n));
+  ThreadTablesReserve(n);
   for (int cpu = 0; cpu < n; cpu++)
     for (typePOS& p : Records(cpu)) {
       Links(&p).used = 0;
