@@ -52,6 +52,10 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #define SPLIT_DEPTH_PV 14
 #endif
 
+#ifndef SPLIT_RETRY
+#define SPLIT_RETRY 0
+#endif
+
 // Node types of a split point.
 enum : sint32 { SPLIT_PV = 1, SPLIT_ALL = 2, SPLIT_CUT = 3 };
 
