@@ -74,6 +74,18 @@ void CountFree(int cpu, bool free) {
   SMP_FREE += free ? 1 : -1;
 }
 
+// Under SMP_VELB: per thread, the record whose split it waits for in its
+// innermost thread_stall (NULL_PARENT for an idle worker).
+typePOS* WAITING_AT[MAX_CPUS];
+
+// Whether idle thread i may take a share of a split by thread me: a master
+// waiting for its own split point helps only the threads working for it.
+bool MayHelp(int i, int me) {
+  if (!SPLIT_HELP_OWN) return true;
+  const typePOS* w = WAITING_AT[i];
+  return !w || w == &NULL_PARENT || w->smp->children[me] != nullptr;
+}
+
 // The node limit the workers watch (0: none), set by thread 0.
 std::atomic<sint64> WATCHED_NODE_LIMIT{0};
 
@@ -333,7 +345,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
     int made = 0, others = 0;
     for (typePOS*& c : PL.children) c = nullptr;
     for (int i = 0; i < n; i++) {
-      if (WORKING[i]) continue;
+      if (WORKING[i] || (i != me && !MayHelp(i, me))) continue;
       typePOS* C = nullptr;
       for (typePOS& p : Records(i))
         if (!Links(&p).used) {
@@ -420,6 +432,20 @@ void velb_node_limit_pause(typePOS* POSITION) {
 void thread_stall(typePOS* PARENT, int cpu) {
   typeSplitLinks& PL = Links(PARENT);
   auto ready = [&] { return WORKING[cpu] != nullptr || PL.child_count == 0 || PTHREAD_EXIT[cpu]; };
+  typePOS* outer;
+  {
+    Lock g(&SMP_VELB);
+    outer = WAITING_AT[cpu];
+    WAITING_AT[cpu] = PARENT;
+  }
+  struct Restore {
+    int cpu;
+    typePOS* outer;
+    ~Restore() {
+      Lock g(&SMP_VELB);
+      WAITING_AT[cpu] = outer;
+    }
+  } restore{cpu, outer};
   for (;;) {
     {
       Lock g(&SMP_VELB);

@@ -52,6 +52,9 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #define SPLIT_DEPTH_PV 14
 #endif
 
+#ifndef SPLIT_HELP_OWN
+#define SPLIT_HELP_OWN 0
+#endif
 #ifndef SPLIT_RETRY
 #define SPLIT_RETRY 0
 #endif
