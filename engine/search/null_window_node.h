@@ -115,7 +115,7 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
           velb_idle()) {
         splitTried = true;
         int r;
-        if (VELB_SPLIT(P, &N, depth, VALUE, VALUE, CUT ? SPLIT_CUT : SPLIT_ALL, &r)) return r;
+        if (VELB_SPLIT(P, &N, depth, VALUE, VALUE, CUT ? SPLIT_CUT : SPLIT_ALL, &r, cnt)) return r;
         if (ALL && Stopped(P)) return 0;
       }
     }

@@ -308,7 +308,8 @@ void velb_end_smp() {
   VELB_END_SMP = false;
 }
 
-bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r) {
+bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
+                int count) {
   if (!POSITION->smp) return false;  // only pool records split
   const int n = Threads();
   const int me = (int)POSITION->cpu;
@@ -336,6 +337,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       sp->beta = beta;
       sp->depth = depth;
       sp->node_type = node_type;
+      sp->count = count;
       sp->value = node_type == SPLIT_PV ? alpha : beta - 1;
       sp->tot = sp->abandoned = 0;
       sp->aktiv = 1;

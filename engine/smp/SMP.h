@@ -55,6 +55,9 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #ifndef SPLIT_HELP_OWN
 #define SPLIT_HELP_OWN 0
 #endif
+#ifndef SPLIT_PRUNE
+#define SPLIT_PRUNE 0
+#endif
 #ifndef SPLIT_RETRY
 #define SPLIT_RETRY 0
 #endif
@@ -71,6 +74,7 @@ struct SPLITPUNKT {
   uint32 move;       // the move that failed high
   uint32 good_move;  // PV points: best move so far
   uint32 childs;     // threads inside the split point's search
+  sint32 count;      // moves gone through at the node, the split point's included
   typeNEXT* MOVE_PICK;  // the split node's picker, in the splitting thread's frame
   uint8 tot;            // failed high: no thread takes another move
   uint8 abandoned;      // a thread left on a stop: its moves' results are missing
@@ -126,7 +130,10 @@ void velb_end_smp();
 // Offers the rest of the node's moves to idle threads. False when no split
 // took place; true after the split point has been searched to its end, with
 // its value in *r.
-bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r);
+// `count`: the moves the node has gone through (for the split point's own
+// pruning and reductions).
+bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
+                int count = 0);
 // True when a split is worth trying: the parallel search is on and some
 // thread waits for work.
 inline bool velb_idle() { return TITANIC_MODE && SMP_FREE.load(std::memory_order_relaxed) != 0; }

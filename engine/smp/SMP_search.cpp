@@ -12,6 +12,8 @@ struct TakenMove {
   uint32 move;
   sint32 phase;  // the picker's phase and move index right after the call
   uint32 index;
+  uint32 word;    // the move with the picker's flags
+  sint32 count;   // the moves the node had gone through before it
   bool excluded;  // the move the picker's node must skip
 };
 
@@ -35,6 +37,8 @@ template <Color Us> bool TakeMove(typePOS* P, SPLITPUNKT* sp, TakenMove& t, int*
     return false;
   }
   t.move = m & 0x7fff;
+  t.word = m;
+  t.count = sp->count++;
   t.excluded = N->exclude && t.move == (N->exclude & 0x7fff);
   return true;
 }
@@ -65,14 +69,36 @@ template <Color Us, int TYPE> void NullWindowSMP(typePOS* POSITION) {
   TakenMove t;
   while (TakeMove<Us>(P, sp, t)) {
     if (K == NODE_ALL && t.excluded) continue;
+    const int cnt = t.count;
+    if constexpr (SPLIT_PRUNE) {
+      // The node's pruning of late quiet moves and of losing ones.
+      const typeDYNAMIC* N = P->DYN;
+      const bool fromXray = (SqSet[FROM(t.move)] & OurXray<Us>(N)) != 0;
+      if (D < 20 && t.phase == ORDINARY_MOVES && !(t.word & 0xe000) && !fromXray && cnt > 5) {
+        constexpr int scale = K == NODE_CUT ? 1 : 5, margin = 35;
+        if ((scale << (D - 6)) + N->Value + PositionalGainOf(P, t.move) < VALUE + margin + 2 * cnt) continue;
+      }
+      if (K == NODE_ALL && D < 20 && (2 << (D - 6)) + N->Value < VALUE + 125 && t.phase == ORDINARY_MOVES &&
+          P->sq[FROM(t.move)] != Side<Us>::K && !fromXray && !(t.word & 0x8000) && !SEE<Us>(P, t.move))
+        continue;
+    }
     const bool quiet = IsQuietMove<Us>(P, t.move);
     if (!MakeLegal<Us>(P, t.move)) continue;
     int v;
+    if (SPLIT_PRUNE && !GivesCheck<Us>(P) && cnt > (K == NODE_CUT ? 2 : 5) && D < 20 && P->DYN->cp == 0 &&
+        (2 << (D - 6)) - P->DYN->Value < cnt - 15 + VALUE) {
+      UndoMove<Us>(P, t.move);
+      continue;
+    }
     if (GivesCheck<Us>(P)) {
       v = CheckChildSearch<Us, K>(P, VALUE, D - 1);
     } else if (PassedPawnArrived<Us>(P, TO(t.move), 40)) {
       v = ChildSearch<Us, K>(P, VALUE, D - 1);
-    } else if (t.phase == ORDINARY_MOVES) {
+    } else if (SPLIT_PRUNE && t.phase == ORDINARY_MOVES && (K == NODE_CUT || cnt > 2)) {
+      // The node's reductions.
+      v = ChildSearch<Us, K>(P, VALUE, K == NODE_CUT ? D - 6 - BSR(cnt + 4) : D - 2 - BSR(cnt + 1));
+      if (v >= VALUE && !Stopped(P)) v = ChildSearch<Us, K>(P, VALUE, D - 2);
+    } else if (!SPLIT_PRUNE && t.phase == ORDINARY_MOVES) {
       const int reduced = K == NODE_CUT ? D - 4 - BSR(t.index + 5) : D - 2 - BSR(t.index + 2);
       v = ChildSearch<Us, K>(P, VALUE, reduced > 8 ? reduced : 8);
       if (v >= VALUE) v = ChildSearch<Us, K>(P, VALUE, D - 2);
