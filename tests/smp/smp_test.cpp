@@ -24,6 +24,7 @@
 #include "smp/SMP.h"
 #include "smp/thread_count.h"
 #include "time/stop_check.h"
+#include "uci/input.h"
 #include "uci/report.h"
 #include "engine_setup.h"
 #include "search_fixture.h"
@@ -332,6 +333,38 @@ TEST_F(SmpTest, PVSplitReportsItsBestMove) {
     for (uint32 m : LegalMoves(R)) legal |= best && (m & 0x7fff) == best;
     EXPECT_TRUE(legal) << fen << ": reported " << best;
     EndPool();
+  }
+}
+
+// Threads N stands for TitanicMode with TitanicCPUsSizings N (TitanicMode off
+// for 1), and whichever thread option was set last decides the thread count
+// of the next search.
+TEST_F(SmpTest, ThreadOptionsLastSetDecides) {
+  struct Case {
+    std::vector<const char*> settings;
+    int threads;
+  };
+  const Case cases[] = {
+      {{"Threads value 8"}, 8},
+      {{"Threads value 1"}, 1},
+      {{"Threads value 64"}, 64},
+      {{"TitanicMode value true", "TitanicCPUsSizings value 4", "Threads value 16"}, 16},
+      {{"Threads value 16", "TitanicCPUsSizings value 3"}, 3},
+      {{"Threads value 16", "TitanicMode value false"}, 1},
+      {{"Threads value 1", "TitanicMode value true"}, 1},
+      {{"Threads value 1", "TitanicCPUsSizings value 6", "TitanicMode value true"}, 6},
+      {{"Threads value 12", "TitanicMode value false", "Threads value 2"}, 2},
+  };
+  for (const Case& c : cases) {
+    TITANIC_MODE = false;
+    CPUS_SIZE = 1;
+    std::string seen;
+    for (const char* setting : c.settings) {
+      std::string text = std::string(setting);
+      SetOption(pos.get(), text.data());
+      seen += std::string(setting) + "; ";
+    }
+    EXPECT_EQ(TITANIC_MODE ? (int)CPUS_SIZE : 1, c.threads) << seen;
   }
 }
 
