@@ -36,6 +36,7 @@ struct Positions {
   std::vector<typePOS*> pos;
   Positions() {
     InitEngineTables();
+    ThreadTablesReserve(2);  // the positions evaluate as thread 1
     for (const char* fen : FENS) {
       typePOS* p = new typePOS();
       p->DYN_ROOT = p->DYN = new typeDYNAMIC[MAX_STACK]();
