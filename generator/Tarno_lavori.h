@@ -13,6 +13,8 @@
 struct Limiti {
   int lavori = 1;        // jobs at the same time
   uint64 memoria = 0;    // bytes the running jobs may take together
+  int fili = 0;          // threads per job (0: the cores divided among the jobs running)
+  int nuclei = 1;        // cores the run may use
 };
 
 // Bytes of physical memory the run may take when nothing is said: most of the
@@ -21,6 +23,10 @@ uint64 memoria_predefinita();
 
 // Estimated peak bytes of building the pair of canonical short name N in memory.
 uint64 memoria_costruzione(const char* N);
+// Estimated further bytes of every thread beyond the first of that build, and
+// of the values of the bases it probes, held once it runs on several threads.
+uint64 memoria_filo(const char* N);
+uint64 memoria_lettore(const char* N);
 
 // Builds the pairs of `nomi` (always) and, with `tutte` (a number of men, or 0),
 // every pair of up to that many men not yet registered, each after what it
