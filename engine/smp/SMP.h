@@ -21,12 +21,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <span>
 
 #include "moves/next_move.h"
 #include "position.h"
 #include "smp/thread_count.h"
-
-#include <span>
 
 // The pools grow with the thread count of the search. Each thread has its
 // position records: the root or its share of a split point, and one more for
@@ -38,28 +37,35 @@ inline int RecordsPerThread(int threads) { return threads <= 16 ? 8 : threads / 
 inline int SplitPointsFor(int threads) { return threads <= 4 ? 16 : 4 * threads; }
 constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 
+// The split rules (README, "Split rules", has the measurements that chose
+// them). A build may set other values (-DSPLIT_DEPTH_CUT=... and the others)
+// to measure them with tools/smp_compare.sh.
+//
 // Least remaining depth (half-plies) at which a node offers its moves to idle
 // threads: below it a share of the moves is too small to pay for the copy.
-// A build may set other values (-DSPLIT_DEPTH_CUT=...) to measure them with
-// tools/smp_bench.sh.
 #ifndef SPLIT_DEPTH_CUT
-#define SPLIT_DEPTH_CUT 16
+#define SPLIT_DEPTH_CUT 12
 #endif
 #ifndef SPLIT_DEPTH_ALL
-#define SPLIT_DEPTH_ALL 14
+#define SPLIT_DEPTH_ALL 10
 #endif
 #ifndef SPLIT_DEPTH_PV
-#define SPLIT_DEPTH_PV 14
+#define SPLIT_DEPTH_PV 10
 #endif
-
-#ifndef SPLIT_HELP_OWN
-#define SPLIT_HELP_OWN 0
+// 1: a node tries to split again before each further move while threads are
+// idle (0: one attempt per node).
+#ifndef SPLIT_RETRY
+#define SPLIT_RETRY 1
 #endif
+// 1: cut and all split points prune and reduce their moves as the node
+// searches do (0: every move searched, reduced by its place in the picker).
 #ifndef SPLIT_PRUNE
 #define SPLIT_PRUNE 0
 #endif
-#ifndef SPLIT_RETRY
-#define SPLIT_RETRY 0
+// 1: a master waiting for its split point helps only the threads working
+// for it (0: any split may take it).
+#ifndef SPLIT_HELP_OWN
+#define SPLIT_HELP_OWN 0
 #endif
 
 // Node types of a split point.
