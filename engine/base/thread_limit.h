@@ -2,4 +2,4 @@
 // slices.
 #pragma once
 
-constexpr int MAX_CPUS = 4;
+constexpr int MAX_CPUS = 64;

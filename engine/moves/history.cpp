@@ -3,9 +3,6 @@
 #include <cstring>
 
 uint16 HISTORY[MAX_CPUS][16][64];
-sint16 MAX_POSITIONAL_GAIN[MAX_CPUS][16][4096];
-
-void ResetPositionalGain() { memset(MAX_POSITIONAL_GAIN, 0, sizeof(MAX_POSITIONAL_GAIN)); }
 
 void HistoryReset() {
   for (auto& cpu : HISTORY)

@@ -92,7 +92,7 @@ inline bool IsQuiet(uint32 m, const typeDYNAMIC* child) { return child->cp == 0 
 
 inline uint16& HistoryOf(typePOS* p, uint32 m) { return HISTORY[p->cpu][p->sq[FROM(m)]][TO(m)]; }
 inline sint16 PositionalGainOf(const typePOS* p, uint32 m) {
-  return MAX_POSITIONAL_GAIN[p->cpu][p->sq[FROM(m)]][m & 0xfff];
+  return TablesOf(p->cpu).positional_gain[p->sq[FROM(m)]][m & 0xfff];
 }
 
 // History reward or penalty of a quiet move; the piece is read on the

@@ -113,11 +113,11 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   for (;;) {
     // Idle threads may take the rest of the moves (not from exclusion nodes).
     if constexpr (!EXCL) {
-      if (!splitTried && cnt > 0 && N.phase > TRANS && N.phase < BAD_CAPS && depth >= (CUT ? SPLIT_DEPTH_CUT : SPLIT_DEPTH_ALL) &&
+      if ((SPLIT_RETRY || !splitTried) && cnt > 0 && N.phase > TRANS && N.phase < BAD_CAPS && depth >= (CUT ? SPLIT_DEPTH_CUT : SPLIT_DEPTH_ALL) &&
           velb_idle()) {
         splitTried = true;
         int r;
-        if (VELB_SPLIT(P, &N, depth, VALUE, VALUE, CUT ? SPLIT_CUT : SPLIT_ALL, &r)) return r;
+        if (VELB_SPLIT(P, &N, depth, VALUE, VALUE, CUT ? SPLIT_CUT : SPLIT_ALL, &r, cnt)) return r;
         if (ALL && Stopped(P)) return 0;
       }
     }

@@ -78,6 +78,7 @@ void SyzygyLoad(typePOS*) {
   LoadSyzygy([](const char* line) { SEND("info string %s\n", line); });
 }
 void SyzygyLimit(typePOS*) { SyzygyProbeLimitOption(SYZYGY.probeLimit); }
+void ThreadsChosen(typePOS*) { TITANIC_MODE = CPUS_SIZE > 1; }
 void SendFen(typePOS* POSITION) {
   char fen[4096];
   EmitFen(POSITION, fen);
@@ -96,6 +97,10 @@ const UciOption UCI_OPTIONS[] = {
     {"TitanicMode (Capitalist!)", nullptr, K::CHECK, 0, 0, 1, &TITANIC_MODE, nullptr, nullptr, nullptr},
     {"TitanicCPUsSizings (Capitalist!)", nullptr, K::SPIN, 1, 1, MAX_CPUS, &CPUS_SIZE,
      "info string Optional TitanicCPUsSizings (Capitalist!) %d\n", nullptr, nullptr},
+    // Threads N is TitanicMode on with N threads, or off for 1; whichever of
+    // the thread options was set last decides.
+    {"Threads", nullptr, K::SPIN, 1, 1, MAX_CPUS, &CPUS_SIZE, "info string Optional Threads %d\n", ThreadsChosen,
+     nullptr},
     {"Ponder", nullptr, K::CHECK, 0, 0, 1, &UCI_PONDER, "info string Optional Ponder %s\n", nullptr, nullptr},
     {"VerifyNullMove", nullptr, K::CHECK, 1, 0, 1, &VERIFY_NULL, "info string Optional VerifyNullMove %s\n", nullptr,
      nullptr},

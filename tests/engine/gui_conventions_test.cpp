@@ -77,6 +77,7 @@ TEST(GuiConventions, MultiPvInAnyCaseReachesTheSearch) {
 TEST(GuiConventions, ReadyokOnlyForIsready) {
   const char* const options[] = {
       "Hash value 2", "PawnsHash value 2", "TitanicMode value false", "TitanicCPUsSizings value 1",
+      "Threads value 1",
       "Ponder value true", "VerifyNullMove value true", "AlternativeTimeUsage value false",
       "AllowInstantMoveFromHash value true", "BufferTime value 10", "TarnoTripleBaseDirectory value /nonexistent/x",
       "LoadTarnoTripleBases", "TarnoTotalBaseDirectory value /nonexistent/y", "RegisterTarnoTotalBases",

@@ -23,7 +23,7 @@ TEST(Uci, BannerIdentificationAndOptions) {
   ProcessResult r = Engine("uci\nquit\n");
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines = Lines(r.out);
-  ASSERT_GE(lines.size(), START_LINES + 4u + 31u + 1u);
+  ASSERT_GE(lines.size(), START_LINES + 4u + 32u + 1u);
   EXPECT_EQ(lines[0], "Velbrin-Beta verzione 424242-Beta");
   EXPECT_EQ(lines[1], "Capitalist multicore mode compiled");
   EXPECT_EQ(lines[2], "TarnoBases enabled by compile");
@@ -32,11 +32,12 @@ TEST(Uci, BannerIdentificationAndOptions) {
   EXPECT_EQ(lines[5].rfind("id author", 0), 0u);
   EXPECT_EQ(lines[6].rfind("id copyright", 0), 0u);
   EXPECT_EQ(lines[7].rfind("id dedication", 0), 0u);
-  const char* const options[31] = {
+  const char* const options[32] = {
       "option name Hash type spin min 1 max 65536 default 32",
       "option name PawnsHash type spin min 1 max 1024 default 2",
       "option name TitanicMode (Capitalist!) type check default false",
-      "option name TitanicCPUsSizings (Capitalist!) type spin min 1 max 4 default 1",
+      "option name TitanicCPUsSizings (Capitalist!) type spin min 1 max 64 default 1",
+      "option name Threads type spin min 1 max 64 default 1",
       "option name Ponder type check default false",
       "option name VerifyNullMove type check default true",
       "option name AlternativeTimeUsage (beta) type check default false",
@@ -64,9 +65,9 @@ TEST(Uci, BannerIdentificationAndOptions) {
       "option name SyzygyProbeDepth type spin min 1 max 100 default 1",
       "option name Syzygy50MoveRule type check default true",
       "option name SyzygyProbeLimit type spin min 0 max 7 default 7"};
-  for (int i = 0; i < 31; i++) EXPECT_EQ(lines[8 + i], options[i]);
-  EXPECT_EQ(lines[39], "uciok");
-  EXPECT_EQ(lines.size(), 40u);
+  for (int i = 0; i < 32; i++) EXPECT_EQ(lines[8 + i], options[i]);
+  EXPECT_EQ(lines[40], "uciok");
+  EXPECT_EQ(lines.size(), 41u);
 }
 
 // A command is its whole first word: "ucinewgame" and "uciok" are not "uci",
@@ -92,8 +93,10 @@ TEST(Uci, SetOptionEchoesAndClamps) {
       {"setoption name TranspositionalTabularSizing value 1", {"info string Optional TranspositionalTabularSizing 1"}},
       {"setoption name PawnsHash value 3", {"info string Optional PawnsZobrist 2"}},
       {"setoption name PawnsHash value 5000", {"info string Optional PawnsZobrist 1024"}},
-      {"setoption name TitanicCPUsSizings (Capitalist!) value 9",
-       {"info string Optional TitanicCPUsSizings (Capitalist!) 4"}},
+      {"setoption name TitanicCPUsSizings (Capitalist!) value 99",
+       {"info string Optional TitanicCPUsSizings (Capitalist!) 64"}},
+      {"setoption name Threads value 100", {"info string Optional Threads 64"}},
+      {"setoption name Threads value 0", {"info string Optional Threads 1"}},
       {"setoption name TitanicCPUsSizings value 0", {"info string Optional TitanicCPUsSizings (Capitalist!) 1"}},
       {"setoption name TitanicMode value true", {}},
       {"setoption name MultiPV value 0", {"info string Optional MultiPV 1"}},
