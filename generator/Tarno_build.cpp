@@ -14,6 +14,7 @@
 
 #include "TarnoTotalBaseScore.h"
 #include "TarnoTripleBase.h"
+#include "Tarno_calcolo.h"
 #include "Tarno_decomp.h"
 #include "Tarno_disco.h"
 #include "Tarno_gen.h"
@@ -171,37 +172,33 @@ bool TTBfare(const char* nome, int simm, int fili) {
   lavoro_in_corso(T1, T2);
   const bool disco = !MEMORIA;
 
-  const size_t livelli = 128 * 1024 / sizeof(typeDYNAMIC);
-  typeDYNAMIC* pila = (typeDYNAMIC*)std::calloc(livelli, sizeof(typeDYNAMIC));
-  typePOS* P = (typePOS*)std::calloc(1, sizeof(typePOS));
-  if (!pila || !P) fallito("Not enough memory to build %s\n", T1->string);
-  P->DYN = P->DYN_ROOT = pila;
-
-  popolare(P, pi, T1);
-  if (T1 == T2) {
-    T1->simm = 1;
-    if (disco) iniz_una(T1);
-    for (int iter = 0;; iter++) {
-      fareRIMA(T1, T1);
-      if (!fareMARCO(T1, iter, T1)) break;
-    }
-  } else {
-    if (disco) iniz_una(T1);
-    uint8 pi2[4];
-    for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
-    popolare(P, pi2, T2);
-    T1->simm = T2->simm = 0;
-    for (int iter = 0;; iter++) {
-      fareRIMA(T2, T1);
-      if (!fareMARCO(T1, iter, T2)) break;
-    }
-    for (int iter = 0;; iter++) {
-      fareRIMA(T1, T2);
-      if (!fareMARCO(T2, iter, T1)) break;
+  {
+    // The threads go before the pair's work is finished.
+    Calcolo C(fili);
+    popolare(pi, T1, C);
+    if (T1 == T2) {
+      T1->simm = 1;
+      if (disco) iniz_una(T1);
+      for (int iter = 0;; iter++) {
+        fareRIMA(T1, T1, C);
+        if (!fareMARCO(T1, iter, T1, C)) break;
+      }
+    } else {
+      if (disco) iniz_una(T1);
+      uint8 pi2[4];
+      for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
+      popolare(pi2, T2, C);
+      T1->simm = T2->simm = 0;
+      for (int iter = 0;; iter++) {
+        fareRIMA(T2, T1, C);
+        if (!fareMARCO(T1, iter, T2, C)) break;
+      }
+      for (int iter = 0;; iter++) {
+        fareRIMA(T1, T2, C);
+        if (!fareMARCO(T2, iter, T1, C)) break;
+      }
     }
   }
-  std::free(pila);
-  std::free(P);
 
   if (disco) fine_una();
   bool scritto = disco ? fine_disco(T1) : fine_ttb_memoria(T1);

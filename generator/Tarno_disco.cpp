@@ -80,6 +80,7 @@ struct StatoDisco {
   uint64 eventi = 0;
 
   Appunti appunti_main, appunti_io;
+  std::mutex rima_mx;  // loads destination bits while losses are propagated on threads
   std::thread worker, io;
 };
 
@@ -228,7 +229,7 @@ bool aDESbits(TarnoTotalBase* T, uint64 fetta, int k) {
   D.dbp_libero &= ~(1ULL << b);
   disco_leggi_bits(T, k, fetta, D.des_bit_pila[b]);
   D.DES_NUM_FETTA[fetta] = b;
-  D.DEST_BITS[fetta].store(D.des_bit_pila[b], std::memory_order_relaxed);
+  D.DEST_BITS[fetta].store(D.des_bit_pila[b], std::memory_order_release);
   return true;
 }
 
@@ -283,11 +284,12 @@ void fine_una() {
   D.appunti_main = Appunti();
 }
 
-void disco_popolare_fetta(TarnoTotalBase* T, uint64 s) {
-  DISCO_FWRITE1(T, s, T->sbuf, DISCO.appunti_main);
-  DISCO_FWRITE2(T, VITT, s, T->vbuf, DISCO.appunti_main);
-  DISCO_FWRITE2(T, PERD, s, T->pbuf, DISCO.appunti_main);
-  DISCO_FWRITE2(T, MARC, s, T->mbuf, DISCO.appunti_main);
+void disco_popolare_fetta(TarnoTotalBase* T, uint64 s, const uint8* sb, const uint8* vb, const uint8* pb,
+                          const uint8* mb) {
+  DISCO_FWRITE1(T, s, sb, DISCO.appunti_main);
+  DISCO_FWRITE2(T, VITT, s, vb, DISCO.appunti_main);
+  DISCO_FWRITE2(T, PERD, s, pb, DISCO.appunti_main);
+  DISCO_FWRITE2(T, MARC, s, mb, DISCO.appunti_main);
 }
 
 void disco_leggi_bits(TarnoTotalBase* T, int k, uint64 s, uint8* A) {
@@ -321,6 +323,20 @@ void indice_DES_disco(uint64 slice, uint64 number, TarnoTotalBase* des) {
     bits = D.DEST_BITS[slice].load(std::memory_order_relaxed);
   }
   bits[number >> 3] |= (uint8)(1 << (number & 7));
+}
+
+void indice_DES_disco_fili(uint64 slice, uint64 number, TarnoTotalBase* des) {
+  StatoDisco& D = DISCO;
+  uint8* bits = D.DEST_BITS[slice].load(std::memory_order_acquire);
+  if (!bits) {
+    std::lock_guard<std::mutex> lk(D.rima_mx);
+    bits = D.DEST_BITS[slice].load(std::memory_order_relaxed);
+    if (!bits) {
+      if (!aDESbits(des, slice, MARC)) lavoro_fatale("DESTRO BITS!\n");
+      bits = D.DEST_BITS[slice].load(std::memory_order_relaxed);
+    }
+  }
+  std::atomic_ref<uint8>(bits[number >> 3]).fetch_or((uint8)(1 << (number & 7)), std::memory_order_relaxed);
 }
 
 void rima_dopo_fetta(TarnoTotalBase* des, const sint16* fine_des) {

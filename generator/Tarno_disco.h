@@ -13,8 +13,9 @@
 void iniz_una(TarnoTotalBase* tb);
 void fine_una();
 
-// Set-up: writes slice s of T's work bytes and bits (sbuf, vbuf, pbuf, mbuf).
-void disco_popolare_fetta(TarnoTotalBase* T, uint64 s);
+// Set-up: writes slice s of T's work bytes sb and bits vb, pb, mb.
+void disco_popolare_fetta(TarnoTotalBase* T, uint64 s, const uint8* sb, const uint8* vb, const uint8* pb,
+                          const uint8* mb);
 // Source slices of the main thread: reads slice s of bit file k of T into A
 // (all zero when the slice is known to be empty), and writes it back.
 void disco_leggi_bits(TarnoTotalBase* T, int k, uint64 s, uint8* A);
@@ -24,6 +25,9 @@ void disco_scrivi_bits(TarnoTotalBase* T, int k, uint64 s, const uint8* A);
 // use and written back at the step of the processing order that lists them.
 void rima_inizio(TarnoTotalBase* des);
 void indice_DES_disco(uint64 slice, uint64 number, TarnoTotalBase* des);
+// The same while other threads mark too: the bits are set atomically, a slice's
+// bits loaded by one of them.
+void indice_DES_disco_fili(uint64 slice, uint64 number, TarnoTotalBase* des);
 void rima_dopo_fetta(TarnoTotalBase* des, const sint16* fine_des);
 void rima_fine(TarnoTotalBase* des);
 
