@@ -172,8 +172,8 @@ bool TTBfare(const char* nome, int simm, int fili) {
   lavoro_in_corso(T1, T2);
   const bool disco = !MEMORIA;
 
+  bool scritto;
   {
-    // The threads go before the pair's work is finished.
     Calcolo C(fili);
     popolare(pi, T1, C);
     if (T1 == T2) {
@@ -198,15 +198,15 @@ bool TTBfare(const char* nome, int simm, int fili) {
         if (!fareMARCO(T2, iter, T1, C)) break;
       }
     }
-  }
 
-  if (disco) fine_una();
-  bool scritto = disco ? fine_disco(T1) : fine_ttb_memoria(T1);
-  if (T2 != T1) {
-    if (scritto)
-      scritto = disco ? fine_disco(T2) : fine_ttb_memoria(T2);
-    else
-      rilascia_lavoro(T2);  // the pair has failed already: one message is enough
+    if (disco) fine_una();
+    scritto = disco ? fine_disco(T1, C) : fine_ttb_memoria(T1, C);
+    if (T2 != T1) {
+      if (scritto)
+        scritto = disco ? fine_disco(T2, C) : fine_ttb_memoria(T2, C);
+      else
+        rilascia_lavoro(T2);  // the pair has failed already: one message is enough
+    }
   }
   // Both bases are complete under temporary names: only now are they moved
   // into place. A pair that cannot be written leaves no partial file.

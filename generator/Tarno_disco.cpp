@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "Tarno_calcolo.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
 #include "Tarno_lavoro.h"
@@ -433,12 +434,14 @@ void marco_fine() {
 
 // ---- Finishing ----
 
-bool fine_disco(TarnoTotalBase* T) {
+bool fine_disco(TarnoTotalBase* T, Calcolo& C) {
   disco_togli(T, PERD);
   disco_togli(T, MARC);
   std::free(T->sbuf);
   std::free(T->vbuf);
-  T->sbuf = (uint8*)std::malloc(T->PawnMult + BLOCCO_POSIZIONI);
+  // Value bytes gather until a batch of blocks for the threads is there.
+  const uint64 lotto = 8 * (uint64)C.fili() * BLOCCO_POSIZIONI;
+  T->sbuf = (uint8*)std::malloc(T->PawnMult + lotto + BLOCCO_POSIZIONI);
   T->vbuf = (uint8*)std::malloc(T->PawnMult8 + 8192);
   if (!T->sbuf || !T->vbuf) lavoro_fatale("Not enough memory to finish %s\n", T->string);
   bool ok;
@@ -455,13 +458,13 @@ bool fine_disco(TarnoTotalBase* T) {
       DISCO_FREAD2(T, VITT, j, T->vbuf);
       converti_fetta(T, j, riga, T->vbuf);
       pendenti += T->PawnMult;
-      uint64 da = 0;
-      for (; ok && pendenti - da >= BLOCCO_POSIZIONI; da += BLOCCO_POSIZIONI)
-        ok = S.blocco(T->sbuf + da, (int)BLOCCO_POSIZIONI);
-      std::memmove(T->sbuf, T->sbuf + da, pendenti - da);
-      pendenti -= da;
+      if (pendenti < lotto) continue;
+      const uint64 pieni = pendenti / BLOCCO_POSIZIONI * BLOCCO_POSIZIONI;
+      ok = S.blocchi(T->sbuf, pieni, C);
+      std::memmove(T->sbuf, T->sbuf + pieni, pendenti - pieni);
+      pendenti -= pieni;
     }
-    if (ok && pendenti) ok = S.blocco(T->sbuf, (int)pendenti);
+    if (ok && pendenti) ok = S.blocchi(T->sbuf, pendenti, C);
     ok = ok && S.chiudi();
   }
   disco_togli(T, RIMA);

@@ -44,7 +44,8 @@ void marco_fine();
 // Finishing: value bytes slice by slice into the base's files (temporary names);
 // the work files are removed. False (after a message) when a file of the base
 // cannot be written.
-bool fine_disco(TarnoTotalBase* tb);
+class Calcolo;
+bool fine_disco(TarnoTotalBase* tb, Calcolo& C);
 
 // Destination slices held at once (work bytes and bit buffers): enough for the
 // slice order of a base with or without pawns.

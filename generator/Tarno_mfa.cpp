@@ -596,19 +596,26 @@ void rilascia_lavoro(TarnoTotalBase* T) {
   T->Fsupp = nullptr;
 }
 
-bool fine_ttb_memoria(TarnoTotalBase* T) {
-  ParteSupp supp(T);
+bool fine_ttb_memoria(TarnoTotalBase* T, Calcolo& C) {
   const uint64 fette = NumFette(T);
-  for (uint64 j = 0; j < fette; j++) {
-    supp.fetta(j);
-    converti_fetta(T, j, T->data + j * T->PawnMult, T->VIT + j * T->PawnMult8);
+  if (!T->Fsupp) {
+    // Without late losses every slice converts on its own.
+    C.per_parti(fette, [&](uint64 j, FiloGen&) {
+      converti_fetta(T, j, T->data + j * T->PawnMult, T->VIT + j * T->PawnMult8);
+    });
+  } else {
+    ParteSupp supp(T);
+    for (uint64 j = 0; j < fette; j++) {
+      supp.fetta(j);
+      converti_fetta(T, j, T->data + j * T->PawnMult, T->VIT + j * T->PawnMult8);
+    }
+    supp.fine();
   }
-  supp.fine();
   std::free(T->MAR);
   std::free(T->VIT);
   std::free(T->PER);
   T->MAR = T->VIT = T->PER = nullptr;
-  const bool scritto = scrivi_base(T, T->data);
+  const bool scritto = scrivi_base(T, T->data, &C);
   std::free(T->data);
   T->data = nullptr;
   return scritto;

@@ -67,7 +67,7 @@ class ParteSupp {
 // Value bytes from the work data, then the base's files under temporary names
 // (pubblica_base moves them into place); releases the work data. False (after
 // a message) when a file cannot be written.
-bool fine_ttb_memoria(TarnoTotalBase* tb);
+bool fine_ttb_memoria(TarnoTotalBase* tb, Calcolo& C);
 // Releases the work data of a base that will not be finished (its work files
 // on disk are closed and removed).
 void rilascia_lavoro(TarnoTotalBase* tb);
@@ -91,11 +91,15 @@ class ScritturaBase {
   bool apri();
   // Compresses and appends the next block: lun (1 .. 65536) value bytes at V.
   bool blocco(const uint8* V, int lun);
+  // Compresses the n value bytes at V as blocks on the threads of C (every
+  // block whole but perhaps the last) and appends them in order.
+  bool blocchi(const uint8* V, uint64 n, Calcolo& C);
   // Finishes the data file and writes the index file.
   bool chiudi();
 
  private:
   bool guasto(const char* cosa);
+  bool aggiungi(const uint8* compresso, int lun);
   TarnoTotalBase* T_;
   FILE* F_ = nullptr;
   uint64 totale_ = 0;
@@ -103,8 +107,9 @@ class ScritturaBase {
   std::vector<uint8> buf_;
   char dati_tmp_[1300], indice_tmp_[1300];
 };
-// The value bytes V[0..pro) of base tb written with ScritturaBase.
-bool scrivi_base(TarnoTotalBase* tb, uint8* V);
+// The value bytes V[0..pro) of base tb written with ScritturaBase (compressed
+// on the threads of C when given).
+bool scrivi_base(TarnoTotalBase* tb, uint8* V, Calcolo* C = nullptr);
 // Moves the finished temporary files of T into place (the old index first).
 bool pubblica_base(const TarnoTotalBase* T);
 // Creates the base directory and its men subdirectory when missing.
