@@ -1,10 +1,12 @@
 // Retrograde analysis on disk: the work bytes and bits of both bases stay in
-// their work files, one king slice at a time in memory. Propagating losses is
-// single-threaded; propagating wins runs three threads: the main thread turns
-// the won positions of each source slice into decrement requests, a worker
-// applies them to the destination slices, and an I/O thread loads destination
-// slices as they are requested and writes them back once no more requests can
-// reach them.
+// their work files, one king slice at a time in memory. The compute threads of
+// the pair (Tarno_calcolo) share the parts of the source slice in memory.
+// Propagating losses: they set the bits of the destination slices, loaded on
+// first use. Propagating wins runs two more threads: the compute threads turn
+// the won positions of each source slice into decrement requests, handed over
+// in batches one thread at a time, a worker applies them to the destination
+// slices, and an I/O thread loads destination slices as they are requested and
+// writes them back once no more requests can reach them.
 #pragma once
 #include "TarnoTotalBase.h"
 
