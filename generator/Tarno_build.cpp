@@ -178,13 +178,13 @@ bool TTBfare(const char* nome, int simm, int fili) {
     popolare(pi, T1, C);
     if (T1 == T2) {
       T1->simm = 1;
-      if (disco) iniz_una(T1);
+      if (disco) iniz_una(T1, fili);
       for (int iter = 0;; iter++) {
         fareRIMA(T1, T1, C);
         if (!fareMARCO(T1, iter, T1, C)) break;
       }
     } else {
-      if (disco) iniz_una(T1);
+      if (disco) iniz_una(T1, fili);
       uint8 pi2[4];
       for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
       popolare(pi2, T2, C);

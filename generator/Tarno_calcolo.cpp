@@ -2,9 +2,9 @@
 
 #include "Tarno_lettore.h"
 
-Calcolo::Calcolo(int fili) {
+Calcolo::Calcolo(int fili, bool lettore) {
   if (fili < 1) fili = 1;
-  if (fili > 1) lettore_ = std::make_unique<LettoreValori>(true);
+  if (fili > 1 && lettore) lettore_ = std::make_unique<LettoreValori>(true);
   const size_t livelli = 128 * 1024 / sizeof(typeDYNAMIC);
   for (int i = 0; i < fili; i++) {
     auto f = std::make_unique<FiloGen>();

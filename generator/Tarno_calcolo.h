@@ -43,7 +43,8 @@ class Calcolo {
  public:
   // fili threads (at least 1), this one being thread 0. Build after the bases
   // probed are registered: the shared reader covers those registered now.
-  explicit Calcolo(int fili);
+  // Without lettore the threads do not probe (their records have no reader).
+  explicit Calcolo(int fili, bool lettore = true);
   ~Calcolo();
   Calcolo(const Calcolo&) = delete;
   Calcolo& operator=(const Calcolo&) = delete;

@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -81,6 +82,7 @@ struct StatoDisco {
   uint64 eventi = 0;
 
   Appunti appunti_main, appunti_io;
+  std::unique_ptr<Calcolo> aiutanti;  // the worker's helpers (several threads only)
   std::mutex rima_mx;  // loads destination bits while losses are propagated on threads
   std::thread worker, io;
 };
@@ -150,8 +152,10 @@ int DESlim(Blocco& lk, uint32 x) {
   return 3;
 }
 
-// Applies the n decrements of one buffer.
-void buf_limp(const tipo_QUO_REM* Q, uint32 n) {
+// Applies the n decrements at Q; atomically when other threads apply
+// decrements to the same slices at the same time (supp then guards the SUPP
+// file).
+void Applica(const tipo_QUO_REM* Q, uint32 n, std::mutex* supp) {
   StatoDisco& D = DISCO;
   for (uint32 i = 0; i < n; i++) {
     const uint32 x = Q[i].quo;
@@ -165,8 +169,24 @@ void buf_limp(const tipo_QUO_REM* Q, uint32 n) {
       p = D.PILA_DEST[x].load(std::memory_order_acquire);
     }
     uint8* per = D.DEST_BITS[x].load(std::memory_order_acquire);
-    decrementa(p + Q[i].rem, per, x, Q[i].rem, D.desTTB);
+    if (supp)
+      decrementa_fili(p + Q[i].rem, per, x, Q[i].rem, D.desTTB, *supp);
+    else
+      decrementa(p + Q[i].rem, per, x, Q[i].rem, D.desTTB);
   }
+}
+
+// Applies the n decrements of one buffer: with helpers, parts of it on their
+// threads at once (the slices they reach stay loaded until the whole buffer is
+// done, as BUF_UTIL keeps them).
+void buf_limp(const tipo_QUO_REM* Q, uint32 n) {
+  StatoDisco& D = DISCO;
+  constexpr uint32 PARTE = 16384;
+  if (!D.aiutanti || n <= PARTE) return Applica(Q, n, nullptr);
+  D.aiutanti->per_parti((n + PARTE - 1) / PARTE, [&](uint64 k, FiloGen& f) {
+    const uint32 da = (uint32)k * PARTE;
+    Applica(Q + da, std::min(PARTE, n - da), f.supp_mx);
+  });
 }
 
 void pthread_buf() {
@@ -253,8 +273,9 @@ int disco_fette_destra(bool pedone) {
   return n > MAX_DESTRA ? MAX_DESTRA : n;
 }
 
-void iniz_una(TarnoTotalBase* tb) {
+void iniz_una(TarnoTotalBase* tb, int fili) {
   StatoDisco& D = DISCO;
+  if (fili > 1) D.aiutanti = std::make_unique<Calcolo>(fili, false);
   D.n_destra = disco_fette_destra(tb->PEDONE);
   if (fette_contemporanee(tb->PEDONE) > MAX_DESTRA) lavoro_fatale("MALATO DESTRO %s\n", tb->string);
   for (auto& b : D.BUFFER) {
@@ -271,6 +292,7 @@ void iniz_una(TarnoTotalBase* tb) {
 
 void fine_una() {
   StatoDisco& D = DISCO;
+  D.aiutanti.reset();
   for (auto& b : D.BUFFER) {
     std::free(b);
     b = nullptr;

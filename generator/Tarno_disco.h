@@ -5,14 +5,16 @@
 // first use. Propagating wins runs two more threads: the compute threads turn
 // the won positions of each source slice into decrement requests, handed over
 // in batches one thread at a time, a worker applies them to the destination
-// slices, and an I/O thread loads destination slices as they are requested and
-// writes them back once no more requests can reach them.
+// slices (on several threads, its helpers, when the pair has several), and an
+// I/O thread loads destination slices as they are requested and writes them
+// back once no more requests can reach them.
 #pragma once
 #include "TarnoTotalBase.h"
 
 // Buffers shared by the passes of one pair of bases (tb is either of them: both
-// have the same slice size); fine_una releases them.
-void iniz_una(TarnoTotalBase* tb);
+// have the same slice size), and with fili > 1 the fili threads that help the
+// worker apply the decrements; fine_una releases them.
+void iniz_una(TarnoTotalBase* tb, int fili);
 void fine_una();
 
 // Set-up: writes slice s of T's work bytes sb and bits vb, pb, mb.

@@ -148,10 +148,8 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       }
     }
     std::vector<int> pronti;
-    size_t in_attesa = 0;
     for (size_t i = 0; i < L.size(); i++) {
       if (L[i].stato != ATTESA) continue;
-      in_attesa++;
       bool ok = true;
       for (int d : L[i].prima) ok = ok && L[d].stato == FATTO;
       if (ok) pronti.push_back((int)i);
@@ -172,7 +170,6 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
                     Mostra(J.nome.c_str()), (unsigned long long)(Memoria(J, J.fili) >> 20),
                     (unsigned long long)(lim.memoria >> 20));
         chiudi(J, false);
-        in_attesa--;
         continue;
       }
       if (occupata + Memoria(J, J.fili) > lim.memoria) continue;  // later, with fewer jobs running
@@ -182,7 +179,6 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       if (!J.uscita) {
         std::printf("Not started %s: no temporary file for its output\n", Mostra(J.nome.c_str()));
         chiudi(J, false);
-        in_attesa--;
         continue;
       }
       const int fili = J.fili;
@@ -203,16 +199,15 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
         std::fclose(J.uscita);
         J.uscita = nullptr;
         chiudi(J, false);
-        in_attesa--;
         continue;
       }
       J.pid = pid;
       J.stato = IN_CORSO;
       in_corso++;
-      in_attesa--;
       occupata += Memoria(J, J.fili);
       fili_in_uso += J.fili;
-      std::fprintf(stderr, "Started %s: %d running, %.1fs elapsed\n", J.mostra.c_str(), in_corso, Secondi(inizio));
+      std::fprintf(stderr, "Started %s on %d thread%s: %d running, %.1fs elapsed\n", J.mostra.c_str(), J.fili,
+                   J.fili == 1 ? "" : "s", in_corso, Secondi(inizio));
     }
     if (in_corso == 0) continue;  // what is left waits for nothing that runs: failures above settle it
     int st = 0;
@@ -463,7 +458,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
 bool verifica_in_parallelo(const std::vector<const char*>& nomi, const Limiti& lim) {
   if (nomi.size() <= 1 || lim.lavori <= 1) {
     bool ok = true;
-    for (const char* a : nomi) ok = tarno_verifica(a, lim.lavori) && ok;
+    for (const char* a : nomi) ok = tarno_verifica(a, lim.fili ? lim.fili : lim.lavori) && ok;
     return ok;
   }
   std::vector<Lavoro> L;
