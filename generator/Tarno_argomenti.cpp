@@ -52,8 +52,8 @@ bool NonCaricare(Richiesta& R, const char*) {
 bool Nessuna(Richiesta&, const char*) { return true; }
 
 bool Tutte(Richiesta& R, const char* v) {
-  if (std::strlen(v) != 1 || v[0] < '3' || v[0] > '5') {
-    std::printf("--all takes a number of men from 3 to 5, not \"%s\"\n", v);
+  if (std::strlen(v) != 1 || v[0] < '3' || v[0] > '6') {
+    std::printf("--all takes a number of men from 3 to 6, not \"%s\"\n", v);
     return false;
   }
   R.TUTTE = v[0] - '0';
@@ -97,9 +97,10 @@ const Opzione OPZIONI[] = {
     {"--recurse", nullptr, "build missing dependencies first",
      Metti<&Richiesta::RECURSE, true>},
     {"--all", "N",
-     "build every base of up to N men (3 to 5), each after those it needs;\n"
+     "build every base of up to N men (3 to 6), each after those it needs;\n"
      "count the bases built, already present and failed (with --verify:\n"
-     "check them all)",
+     "check them all); with 6, the plan first and each pair in memory\n"
+     "where it fits within --max-memory, else on disk",
      Tutte},
     {"--jobs", "J",
      "build or check up to J pairs at the same time (default: the\n"
@@ -113,6 +114,10 @@ const Opzione OPZIONI[] = {
      "memory the builds or checks running together may take,\n"
      "such as 8G or 500M (default: 80% of the machine's memory)",
      Memoria},
+    {"--plan", nullptr,
+     "print the plan of the build (each pair's mode and estimated memory\n"
+     "and disk) and build nothing",
+     Metti<&Richiesta::PIANO, true>},
     {"--stats", nullptr, "report value counts of the named bases instead of building",
      Metti<&Richiesta::STATS, true>},
     {"--verify", nullptr, "check the named bases and their colour swaps move by move",
@@ -254,6 +259,10 @@ int argomenti_lavora(int n, char** A) {
     std::fflush(stdout);
     return 0;
   }
+  if (R.PIANO && (R.STATS || R.TRIPLE || R.VERIFICA)) {
+    std::printf("--plan shows the plan of a build: it does not go with --stats, --verify or --TarnoTripleBase\n");
+    return 1;
+  }
   if (R.TUTTE && (R.STATS || R.TRIPLE)) {
     std::printf("--all builds or checks total bases: it does not go with --stats or --TarnoTripleBase\n");
     return 1;
@@ -272,6 +281,8 @@ int argomenti_lavora(int n, char** A) {
   L.lavori = R.LAVORI ? R.LAVORI : R.FILI ? std::max(1, nuclei / R.FILI) : nuclei;
   L.fili = R.FILI;
   L.nuclei = nuclei;
+  L.piano = R.PIANO;
+  L.scegli_modo = R.TUTTE == 6 && !R.VERIFICA;
   L.memoria = R.MAX_MEMORIA ? R.MAX_MEMORIA : memoria_predefinita();
   int esito = 0;
   if (R.TRIPLE) {

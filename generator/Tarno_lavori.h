@@ -15,6 +15,8 @@ struct Limiti {
   uint64 memoria = 0;    // bytes the running jobs may take together
   int fili = 0;          // threads per job (0: the cores divided among the jobs running)
   int nuclei = 1;        // cores the run may use
+  bool piano = false;    // print the plan of a build and build nothing
+  bool scegli_modo = false;  // each pair in memory where it fits, else on disk
 };
 
 // Bytes of physical memory the run may take when nothing is said: most of the
@@ -23,6 +25,10 @@ uint64 memoria_predefinita();
 
 // Estimated peak bytes of building the pair of canonical short name N in memory.
 uint64 memoria_costruzione(const char* N);
+// Estimated peak bytes of building the pair of N on disk, and of its files
+// (the finished ones, and the work files on disk).
+uint64 memoria_disco(const char* N);
+uint64 disco_costruzione(const char* N, bool disco);
 // Estimated further bytes of every thread beyond the first of that build, and
 // of the values of the bases it probes, held once it runs on several threads.
 uint64 memoria_filo(const char* N);
@@ -35,7 +41,10 @@ uint64 memoria_lettore(const char* N);
 // With `tutte`, a pair is skipped when both its bases are registered, and the
 // run ends with "All bases of up to %d men: %d in all, %d built, %d already
 // present, %d failed" counting one-sided bases. True when every requested base
-// was built and, with `tutte`, none failed.
+// was built and, with `tutte`, none failed. With L.piano or L.scegli_modo the
+// plan comes first: a line with the totals, then per pair its positions, mode
+// and estimated memory and disk ("Plan KQKR: ..."); with L.piano nothing is
+// built (true unless a name could not be planned).
 bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& L);
 
 // Checks the named bases and their colour swaps, several at once, the threads

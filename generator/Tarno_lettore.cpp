@@ -10,8 +10,10 @@
 #include "Tarno_apri.h"
 #include "Tarno_decomp.h"
 #include "Tarno_fili.h"
+#include "Tarno_lavoro.h"
 
-LettoreValori::LettoreValori() : basi_(NUM_TOTAL_BASES), zeri_(new uint8[BLOCCO_POSIZIONI]()) {
+LettoreValori::LettoreValori(bool fatale)
+    : basi_(NUM_TOTAL_BASES), fatale_(fatale), zeri_(new uint8[BLOCCO_POSIZIONI]()) {
   for (int b = 0; b < NUM_TOTAL_BASES; b++) {
     const TarnoTotalBase* T = &TABLE_TOTAL_BASES[b];
     if (!T->indici) continue;
@@ -54,6 +56,7 @@ const uint8* LettoreValori::Carica(int b, uint64 k) {
   const uint8* atteso = nullptr;
   if (!ok) {
     std::free(pagina);
+    if (fatale_) lavoro_fatale("TarnoTotalBase %s: damaged block %llu\n", T->string, (unsigned long long)k);
     if (!B.guasto.exchange(true)) {
       std::printf("DATA failed %s (block %llu)\n", percorso, (unsigned long long)k);
       std::fflush(stdout);
