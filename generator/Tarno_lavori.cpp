@@ -363,11 +363,22 @@ uint64 disco_costruzione(const char* N, bool disco) {
 }
 
 uint64 memoria_filo(const char* N) {
-  // One king slice of work bytes and bits (the set-up on disk), a position
-  // stack and the thread's decrement requests.
+  // One king slice of work bytes and bits (the set-up on disk), and 3 MB for
+  // the rest: a position stack for the thread and one for its twin among the
+  // decrement worker's helpers (128 KB each), its decrement requests (512 KB),
+  // and at the finish its share of a batch of blocks with their compressed
+  // forms (1 MB on disk) and the compressor's working space (1.7 MB).
   TarnoTotalBase T{};
   TarnoTotal_forma(&T, N);
-  return T.PawnMult + 3 * ((T.PawnMult + 7) / 8) + (2ULL << 20);
+  return T.PawnMult + 3 * ((T.PawnMult + 7) / 8) + (3ULL << 20);
+}
+
+uint64 memoria_filo_verifica(const char* N) {
+  // The marks of the positions of one king slice seen, and its stack and
+  // mismatch records (1 MB).
+  TarnoTotalBase T{};
+  TarnoTotal_forma(&T, N);
+  return T.PawnMult + (1ULL << 20);
 }
 
 uint64 memoria_lettore(const char* N) {
@@ -484,8 +495,10 @@ bool verifica_in_parallelo(const std::vector<const char*>& nomi, const Limiti& l
     NomeCanonico(a, N, &simm);
     Lavoro J = Nuovo(N);
     J.nome = a;
-    // The values and win levels of both bases, and pages of the bases probed.
+    // The values and win levels of both bases, and pages of the bases probed;
+    // every further thread its own slice marks.
     J.memoria = J.posizioni * 5 / 2 + (64ULL << 20);
+    J.per_filo = memoria_filo_verifica(N);
     L.push_back(std::move(J));
   }
   Esegui(

@@ -32,6 +32,8 @@ uint64 disco_costruzione(const char* N, bool disco);
 // Estimated further bytes of every thread beyond the first of that build, and
 // of the values of the bases it probes, held once it runs on several threads.
 uint64 memoria_filo(const char* N);
+// The same for a check of the pair of N.
+uint64 memoria_filo_verifica(const char* N);
 uint64 memoria_lettore(const char* N);
 
 // Builds the pairs of `nomi` (always) and, with `tutte` (a number of men, or 0),

@@ -1,5 +1,6 @@
 // tarnogen on disk through its binary, interrupted at chosen points of a build:
-// killed, its files limited in size (a full disk), its work files cut short.
+// killed (in memory too), its files limited in size (a full disk), its work
+// files cut short.
 // Whatever happens, no base that a later run registers may be incomplete or
 // wrong, a failure ends with one line naming the file and status 1 with no
 // work file left, and the same command run again builds exactly the files that
@@ -116,16 +117,20 @@ TEST_F(DiskMode, KilledAtAnyPointLeavesNothingRegisteredAndARerunStartsClean) {
   };
   for (int ms : {5, 30}) punti.push_back({"timed", Riga("Adding", 1), ms});
   // On one thread at every point; on four (the compute threads beside the
-  // worker and the I/O thread) at one point of each stage.
-  std::vector<std::pair<const char*, Punto>> prove;
-  for (const Punto& p : punti) prove.push_back({"1", p});
-  for (int i : {0, 3, 5, 7, 8}) prove.push_back({"4", punti[i]});
-  for (const auto& [fili, p] : prove) {
-    const std::string quando =
-        std::string(p.nome) + " +" + std::to_string(p.attesa_ms) + "ms on " + fili + " thread(s)";
+  // worker and the I/O thread) at one point of each stage; in memory on four
+  // at a few points (its finished files are written in the last milliseconds).
+  std::vector<std::pair<std::vector<std::string>, Punto>> prove;
+  for (const Punto& p : punti) prove.push_back({{"--threads", "1"}, p});
+  for (int i : {0, 3, 5, 7, 8}) prove.push_back({{"--threads", "4"}, punti[i]});
+  for (int i : {0, 5, 6, 7, 8}) prove.push_back({{"--mem", "--threads", "4"}, punti[i]});
+  for (const auto& [opzioni, p] : prove) {
+    std::string quando = std::string(p.nome) + " +" + std::to_string(p.attesa_ms) + "ms,";
+    for (const std::string& o : opzioni) quando += " " + o;
     Cartella c;
     Dipendenze(c);
-    ProcessResult r = TarnogenFinoA(c.path(), {"--threads", fili, BASE}, p.quando, [&](pid_t pid) {
+    std::vector<std::string> args = opzioni;
+    args.push_back(BASE);
+    ProcessResult r = TarnogenFinoA(c.path(), args, p.quando, [&](pid_t pid) {
       if (p.attesa_ms) usleep(1000 * p.attesa_ms);
       kill(pid, SIGKILL);
     });

@@ -168,6 +168,30 @@ TEST(TarnogenJobs, MemoryBudget) {
   EXPECT_TRUE(HaRiga(s.out, "All bases of up to 3 men: 11 in all, 11 built, 0 already present, 0 failed")) << s.out;
 }
 
+// A job's memory counts its further threads: within a budget that one thread
+// fits in and more do not, a pair gets fewer threads, and when --threads asks
+// for four the build or check is not started.
+TEST(TarnogenJobs, FurtherThreadsCountInTheMemoryBudget) {
+  Cartella c;
+  ASSERT_EQ(Tarnogen(c.path(), {"--mem", "--recurse", "Qr"}).status, 0);
+  struct Caso {
+    std::vector<std::string> args;
+    int status;
+    std::string riga;  // in standard error for a start, else in standard output
+  };
+  // KQKR with KKQR: about 69 MB built in memory and 73 MB checked on one thread.
+  for (const Caso& k : {Caso{{"--mem", "--jobs", "4", "--max-memory", "71M", "Qr"}, 0, "Started KQKR on 1 thread:"},
+                        Caso{{"--mem", "--threads", "4", "--max-memory", "71M", "Qr"}, 1,
+                             "Not started Qr: it needs about "},
+                        Caso{{"--verify", "--jobs", "2", "--threads", "4", "--max-memory", "75300K", "Qr", "Qr"}, 1,
+                             "Not started Qr: it needs about "}}) {
+    ProcessResult r = Tarnogen(c.path(), k.args);
+    EXPECT_EQ(r.status, k.status) << r.out << r.err;
+    const std::string& dove = k.riga.rfind("Started", 0) == 0 ? r.err : r.out;
+    EXPECT_NE(dove.find(k.riga), std::string::npos) << k.args.back() << "\n" << r.out << r.err;
+  }
+}
+
 }  // namespace
 
 namespace {
