@@ -90,6 +90,11 @@ Lavoro Nuovo(const char* N) {
   return J;
 }
 
+// Estimated peak bytes of job J on `fili` threads.
+uint64 Memoria(const Lavoro& J, int fili) {
+  return J.memoria + (fili > 1 ? J.lettore + (uint64)(fili - 1) * J.per_filo : 0);
+}
+
 double Secondi(uint64 da) { return (double)(GetClock() - da) / 1e6; }
 
 // Runs the jobs, at most L.lavori at a time within L.memoria, a job only when
@@ -116,9 +121,6 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
   // Threads: with --threads each job has that many; else the jobs running
   // share lim.lavori threads (one core each), so that none are oversubscribed.
   int fili_in_uso = 0;
-  auto Memoria = [](const Lavoro& J, int fili) {
-    return J.memoria + (fili > 1 ? J.lettore + (uint64)(fili - 1) * J.per_filo : 0);
-  };
 
   // A single job runs in this process, as a build of one pair always has: its
   // lines come as they are written and a signal to this process reaches it.
@@ -281,6 +283,7 @@ struct Piano {
   bool disco = false;   // every pair on disk (unless scegli)
   bool scegli = false;  // each pair in memory where it fits within limite, else on disk
   uint64 limite = 0;
+  int fili = 0;  // threads of every pair when --threads says (0: not known yet)
 
   // The job building the pair of base nome, planned with what it needs; -1
   // after a message when a dependency is missing and may not be built.
@@ -317,11 +320,12 @@ struct Piano {
     }
     Lavoro J = Nuovo(N);
     J.prima = std::move(prima);
-    J.disco = scegli ? memoria_costruzione(N) > limite : disco;
-    J.memoria = J.disco ? memoria_disco(N) : memoria_costruzione(N);
-    J.su_disco = disco_costruzione(N, J.disco);
     J.per_filo = memoria_filo(N);
     J.lettore = memoria_lettore(N);
+    J.memoria = memoria_costruzione(N);
+    J.disco = scegli ? Memoria(J, fili) > limite : disco;
+    if (J.disco) J.memoria = memoria_disco(N);
+    J.su_disco = disco_costruzione(N, J.disco);
     L.push_back(std::move(J));
     indice[chiave] = (int)L.size() - 1;
     return (int)L.size() - 1;
@@ -401,6 +405,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
   P.disco = !MEMORIA;
   P.scegli = lim.scegli_modo;
   P.limite = lim.memoria;
+  P.fili = lim.fili;
   for (const char* a : nomi) P.chiesti.insert(Coppia(a));
   int totale = 0, presenti = 0, fallite_piano = 0;
   bool ok = true;
@@ -432,7 +437,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
     uint64 picco = 0, file = 0;
     for (const Lavoro& J : P.L) {
       in_memoria += !J.disco;
-      picco = std::max(picco, J.memoria);
+      picco = std::max(picco, Memoria(J, P.fili));
       file += J.posizioni / 4;
     }
     std::printf("Plan: %zu pairs, %d in memory and %zu on disk within %llu MB (--max-memory); "
@@ -442,7 +447,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
     for (const Lavoro& J : P.L)
       std::printf("Plan %s: %llu positions, %s, about %llu MB of memory and %llu MB of disk\n", J.mostra.c_str(),
                   (unsigned long long)J.posizioni, J.disco ? "on disk" : "in memory",
-                  (unsigned long long)(J.memoria >> 20), (unsigned long long)(J.su_disco >> 20));
+                  (unsigned long long)(Memoria(J, P.fili) >> 20), (unsigned long long)(J.su_disco >> 20));
     if (lim.piano) {
       std::fflush(stdout);
       return ok;

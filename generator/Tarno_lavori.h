@@ -45,8 +45,9 @@ uint64 memoria_lettore(const char* N);
 // present, %d failed" counting one-sided bases. True when every requested base
 // was built and, with `tutte`, none failed. With L.piano or L.scegli_modo the
 // plan comes first: a line with the totals, then per pair its positions, mode
-// and estimated memory and disk ("Plan KQKR: ..."); with L.piano nothing is
-// built (true unless a name could not be planned).
+// and estimated memory (on L.fili threads when given, else on one) and disk
+// ("Plan KQKR: ..."); with L.piano nothing is built (true unless a name could
+// not be planned).
 bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& L);
 
 // Checks the named bases and their colour swaps, several at once, the threads

@@ -139,7 +139,8 @@ struct Piano {
 class Plan : public ::testing::TestWithParam<Piano> {};
 
 // --plan prints each pair's mode and estimates and builds nothing; --all 6
-// puts a pair in memory where it fits within --max-memory, else on disk.
+// puts a pair in memory where it fits within --max-memory (on the threads
+// --threads gives it), else on disk.
 TEST_P(Plan, PrintsEachPairsModeAndBuildsNothing) {
   Cartella c;
   std::vector<std::string> args = {"--plan"};
@@ -162,6 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         Piano{{"--all", "6", "--max-memory", "4G"},
               {"Plan: 511 pairs, ", "Plan KRRKRR: 1877686272 positions, in memory, about 2570 MB of memory",
                "Plan KQRBKN: 15502147584 positions, on disk", "Plan KQK: 59136 positions, in memory"}},
+        // Memory on eight threads: KQRKQR no longer fits in memory, KRRKRR counts its threads.
+        Piano{{"--all", "6", "--max-memory", "11G"}, {"Plan KQRKQR: 7751073792 positions, in memory, about 10412 MB"}},
+        Piano{{"--all", "6", "--max-memory", "11G", "--threads", "8"},
+              {"Plan KQRKQR: 7751073792 positions, on disk",
+               "Plan KRRKRR: 1877686272 positions, in memory, about 3084 MB of memory"}},
         Piano{{"--mem", "--all", "6", "--max-memory", "2G"},
               {"Plan KRRKRR: 1877686272 positions, on disk", "Plan KRPKRP: 17043554304 positions, on disk"}}));
 
