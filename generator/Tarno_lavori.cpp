@@ -304,12 +304,29 @@ uint64 memoria_costruzione(const char* N) {
   return Posizioni(N, &basi) * 14 / 10 + (64ULL << 20);
 }
 
-bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& lim) {
+namespace {
+
+// What a plan of pairs came to.
+struct Pianificato {
   Piano P;
+  std::vector<int> chiesti;  // jobs of the names asked for
+  bool ok = true;            // every name asked for could be planned
+  int totale = 0, presenti = 0, fallite = 0;  // bases of --all: in all, present, not plannable
+};
+
+// The plan of the pairs of `nomi` and, with `tutte`, of every pair of up to that
+// many men that is not present. A named pair is planned even when present
+// unless `salta_presenti`.
+void Pianifica(Pianificato& R, const std::vector<const char*>& nomi, int tutte, bool ricorsione, bool salta_presenti) {
+  Piano& P = R.P;
   P.ricorsione = ricorsione;
-  for (const char* a : nomi) P.chiesti.insert(Coppia(a));
-  int totale = 0, presenti = 0, fallite_piano = 0;
-  bool ok = true;
+  for (const char* a : nomi) {
+    char N[8] = {}, S[8] = {};
+    int simm;
+    NomeCanonico(a, N, &simm);
+    Scambia(N, S);
+    if (!salta_presenti || !Presente(N) || !Presente(S)) P.chiesti.insert(Coppia(a));
+  }
   if (tutte) {
     for (const std::string& nome : tutte_le_basi(tutte)) {
       char N[8] = {}, S[8] = {};
@@ -317,22 +334,53 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
       NOME_INVERSO(N, S);
       S[nome.size()] = 0;
       const int basi = nome == S ? 1 : 2;
-      totale += basi;
+      R.totale += basi;
       if (Presente(N) && Presente(S) && !P.chiesti.count(Coppia(N))) {
-        presenti += basi;
+        R.presenti += basi;
         continue;
       }
       const int k = P.Nodo(N);
-      if (k < 0) fallite_piano += basi;
+      if (k < 0) R.fallite += basi;
       else P.L[k].conta = true;
     }
   }
-  std::vector<int> chiesti;
   for (const char* a : nomi) {
+    if (!P.chiesti.count(Coppia(a))) continue;
     const int k = P.Nodo(a);
-    if (k < 0) ok = false;
-    else chiesti.push_back(k);
+    if (k < 0) R.ok = false;
+    else R.chiesti.push_back(k);
   }
+}
+
+}  // namespace
+
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, std::vector<CoppiaPiano>& out) {
+  Pianificato R;
+  Pianifica(R, nomi, tutte, ricorsione, true);
+  out.clear();
+  for (const Lavoro& J : R.P.L) {
+    CoppiaPiano C;
+    C.nome = J.nome;
+    C.lungo = J.mostra;
+    char S[8] = {};
+    const int n = NOME_INVERSO(J.nome.c_str(), S);
+    S[n] = 0;
+    C.scambiato = S;
+    C.prima = J.prima;
+    C.basi = J.basi;
+    C.memoria = J.memoria;
+    out.push_back(std::move(C));
+  }
+  return R.ok && R.fallite == 0;
+}
+
+bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& lim) {
+  Pianificato R;
+  Pianifica(R, nomi, tutte, ricorsione, false);
+  Piano& P = R.P;
+  const std::vector<int>& chiesti = R.chiesti;
+  const int totale = R.totale, presenti = R.presenti, fallite_piano = R.fallite;
+  bool ok = R.ok;
   std::fflush(stdout);
   Esegui(
       P.L, lim, "built",

@@ -5,6 +5,7 @@
 // is finished and registered here. What a child prints is passed on when it
 // ends; the progress of the run goes to standard error.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "bits.h"
@@ -31,6 +32,23 @@ uint64 memoria_costruzione(const char* N);
 // present, %d failed" counting one-sided bases. True when every requested base
 // was built and, with `tutte`, none failed.
 bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& L);
+
+// One pair of a plan: what a job builds and what it waits for.
+struct CoppiaPiano {
+  std::string nome;       // canonical short name (empty for the bare kings)
+  std::string lungo;      // long name of its first base
+  std::string scambiato;  // short name of its colour swap (the same for one base)
+  std::vector<int> prima; // pairs (earlier in the plan) that must be finished first
+  int basi = 2;           // 1 for a base that is its own colour swap
+  uint64 memoria = 0;     // estimated peak bytes of its build (memoria_costruzione)
+};
+
+// The plan --jobs runs, for a scheduler of another kind: the pairs of `nomi`
+// and, with `tutte`, of every base of up to that many men, each after what it
+// needs, missing dependencies planned too when `ricorsione` is set. Pairs whose
+// two bases are registered are left out, named ones too. False, after a line
+// naming it, when a dependency is missing and may not be planned.
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, std::vector<CoppiaPiano>& out);
 
 // Checks the named bases and their colour swaps, several at once, the threads
 // of one check sharing the jobs left. True when all are sound.

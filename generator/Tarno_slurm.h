@@ -1,0 +1,29 @@
+// A build plan handed to Slurm: one batch script per pair of bases and a
+// submit script that queues them in dependency order, instead of running them
+// here. Every value that goes into a script is checked first: a script only
+// ever runs the generator on the pair it is named after.
+#pragma once
+#include <vector>
+
+// What goes into the scripts besides the plan.
+struct OpzioniSlurm {
+  const char* cartella = nullptr;    // where the scripts are written (--slurm DIR)
+  const char* partizione = nullptr;  // --partition, or null
+  const char* tempo = nullptr;       // --time-limit, or null
+  std::vector<const char*> extra;    // --sbatch-arg, one sbatch argument each
+  bool memoria = false;              // build in memory (--mem)
+  int fili = 0;                      // threads per pair (0: the generator's default)
+};
+
+// Whether a value may go into a script; false after a one-line message that
+// names the option and the value.
+bool partizione_valida(const char* v);
+bool tempo_valido(const char* v);
+bool argomento_sbatch_valido(const char* v);
+
+// Writes the scripts for the pairs of `nomi` and, with `tutte`, of every base
+// of up to that many men (pairs present left out), into O.cartella, created
+// when missing. The base directory is the working directory. Returns the exit
+// status: 1 after a one-line message when a dependency is missing (without
+// `ricorsione`), a path cannot be carried safely or a file cannot be written.
+int scrivi_slurm(const OpzioniSlurm& O, const std::vector<const char*>& nomi, int tutte, bool ricorsione);
