@@ -359,13 +359,16 @@ bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsio
   Pianifica(R, nomi, tutte, ricorsione, true);
   out.clear();
   for (const Lavoro& J : R.P.L) {
+    // Named after the base of the pair that comes first in the alphabet (KRK
+    // rather than KKR), however the plan reached it.
     CoppiaPiano C;
-    C.nome = J.nome;
-    C.lungo = J.mostra;
-    char S[8] = {};
-    const int n = NOME_INVERSO(J.nome.c_str(), S);
+    C.nome = Coppia(J.nome.c_str());
+    char S[8] = {}, lungo[16];
+    const int n = NOME_INVERSO(C.nome.c_str(), S);
     S[n] = 0;
     C.scambiato = S;
+    nome_lungo(C.nome.c_str(), lungo);
+    C.lungo = lungo;
     C.prima = J.prima;
     C.basi = J.basi;
     C.memoria = J.memoria;

@@ -35,7 +35,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
 
 // One pair of a plan: what a job builds and what it waits for.
 struct CoppiaPiano {
-  std::string nome;       // canonical short name (empty for the bare kings)
+  std::string nome;       // canonical short name, the first of the pair in the alphabet (empty: bare kings)
   std::string lungo;      // long name of its first base
   std::string scambiato;  // short name of its colour swap (the same for one base)
   std::vector<int> prima; // pairs (earlier in the plan) that must be finished first

@@ -38,6 +38,14 @@ constexpr const char* RISERVATI[] = {"--wrap",   "--chdir",  "--dependency", "--
                                      "--error",  "--input",  "--parsable",   "--export", "--export-file",
                                      "--job-name", "--test-only", "--hold"};
 
+// A value as a one-line message shows it: control characters as '?'.
+std::string Mostrabile(const char* v) {
+  std::string s(v);
+  for (char& c : s)
+    if (std::iscntrl((unsigned char)c)) c = '?';
+  return s;
+}
+
 // A word in single quotes for the shell.
 std::string Quota(const std::string& s) {
   std::string q = "'";
@@ -48,7 +56,7 @@ std::string Quota(const std::string& s) {
 bool PercorsoSicuro(const std::string& p, const char* cosa) {
   if (p[0] == '/' && SoloDi(p.c_str(), PERCORSO)) return true;
   std::printf("--slurm: %s \"%s\" holds characters the batch scripts cannot carry (letters, digits and %s only)\n",
-              cosa, p.c_str(), PERCORSO);
+              cosa, Mostrabile(p.c_str()).c_str(), PERCORSO);
   return false;
 }
 
@@ -96,8 +104,13 @@ std::string ScriptDiCoppia(const CoppiaPiano& C, const OpzioniSlurm& O, const st
   for (const char* e : O.extra) riga(e);
   char lungo2[16];
   nome_lungo(C.scambiato.c_str(), lungo2);
-  s += "# Builds " + C.lungo + (C.basi == 2 ? std::string(" and ") + lungo2 : std::string()) +
-       " in the base directory below, reading the bases it needs from there;\n"
+  s += "# Builds ";
+  s += C.lungo;
+  if (C.basi == 2) {
+    s += " and ";
+    s += lungo2;
+  }
+  s += " in the base directory below, reading the bases it needs from there;\n"
        "# the submit script starts it only after the jobs of those bases.\n";
   s += "cd " + Quota(base) + " || exit 1\n";
   s += "exec " + Quota(programma);
@@ -168,7 +181,7 @@ std::string ScriptDiInvio(const std::vector<CoppiaPiano>& piano, const std::stri
 
 bool partizione_valida(const char* v) {
   if (SoloDi(v, "_.,-") && v[0] != '-') return true;
-  std::printf("--partition takes a Slurm partition name (letters, digits and _.,-), not \"%s\"\n", v);
+  std::printf("--partition takes a Slurm partition name (letters, digits and _.,-), not \"%s\"\n", Mostrabile(v).c_str());
   return false;
 }
 
@@ -178,14 +191,14 @@ bool tempo_valido(const char* v) {
     for (const char* c = v; *c; c++) cifre = cifre && (std::isdigit((unsigned char)*c) || *c == ':' || *c == '-');
     if (cifre) return true;
   }
-  std::printf("--time-limit takes a Slurm time such as 90, 4:00:00 or 2-00:00:00, not \"%s\"\n", v);
+  std::printf("--time-limit takes a Slurm time such as 90, 4:00:00 or 2-00:00:00, not \"%s\"\n", Mostrabile(v).c_str());
   return false;
 }
 
 bool argomento_sbatch_valido(const char* v) {
   if (std::strncmp(v, "--", 2) != 0 || !std::isalpha((unsigned char)v[2]) || !SoloDi(v, ARGOMENTO)) {
     std::printf("--sbatch-arg takes one long sbatch option such as --account=NAME (letters, digits and %s), not \"%s\"\n",
-                ARGOMENTO, v);
+                ARGOMENTO, Mostrabile(v).c_str());
     return false;
   }
   const std::string nome(v, std::strcspn(v, "="));
@@ -215,9 +228,12 @@ int scrivi_slurm(const OpzioniSlurm& O, const std::vector<const char*>& nomi, in
     return 1;
   }
   const std::string programma(buf, (size_t)n);
-  std::string cartella = O.cartella;
-  if (cartella.empty()) cartella = ".";
-  if (cartella[0] != '/') cartella = base + "/" + cartella;
+  std::string cartella;
+  if (O.cartella[0] != '/') {
+    cartella = base;
+    cartella += '/';
+  }
+  cartella += O.cartella;
   if (!PercorsoSicuro(base, "the working directory") || !PercorsoSicuro(programma, "the program's path") ||
       !PercorsoSicuro(cartella, "the script directory"))
     return 1;

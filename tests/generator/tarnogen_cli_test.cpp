@@ -67,7 +67,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--mem", "--max-memory", "8T", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--mem", "--max-memory", "99999999999G", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--all", "--mem"}, "--all takes a number of men from 3 to 5, not \"--mem\""},
-                      Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds or checks total bases: it does not go with"}),
+                      Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds or checks total bases: it does not go with"},
+                      // Nothing from an option reaches a batch script unchecked.
+                      Rifiuto{{"--slurm", "j", "--partition", "a;reboot", "Q"}, "--partition takes a Slurm partition name"},
+                      Rifiuto{{"--slurm", "j", "--partition", "-x", "Q"}, "--partition takes a Slurm partition name"},
+                      Rifiuto{{"--slurm", "j", "--partition", "a b", "Q"}, "--partition takes a Slurm partition name"},
+                      Rifiuto{{"--slurm", "j", "--time-limit", "1:00\n#SBATCH --wrap=x", "Q"}, "--time-limit takes a Slurm time"},
+                      Rifiuto{{"--slurm", "j", "--time-limit", "$(id)", "Q"}, "--time-limit takes a Slurm time"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--wrap=rm", "Q"}, "--sbatch-arg --wrap=rm: the scripts set --wrap"},
+                      // sbatch takes the beginning of a long option for the whole.
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--dep=afterok:1", "Q"}, "--sbatch-arg --dep=afterok:1: the scripts set --dependency"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--ch=/", "Q"}, "--sbatch-arg --ch=/: the scripts set --chdir"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "-D/", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--comment=$(id)", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--comment='a b'", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--x=`id`", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--partition", "p", "Q"}, "--partition, --time-limit and --sbatch-arg go with --slurm DIR"},
+                      Rifiuto{{"--slurm", "j", "--verify", "Q"}, "--slurm writes scripts that build total bases"},
+                      Rifiuto{{"--slurm", "j", "--jobs", "2", "Q"}, "--slurm writes scripts that build total bases"},
+                      Rifiuto{{"--slurm", "j"}, "--slurm needs --all N or base names"},
+                      Rifiuto{{"--slurm", "j", "Q;id"}, "Not a base name: \"Q;id\""}),
     [](const auto& i) {
       std::string s = std::to_string(i.index);
       for (const std::string& a : i.param.args)

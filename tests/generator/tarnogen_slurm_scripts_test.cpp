@@ -1,0 +1,180 @@
+// What `tarnogen --slurm` writes, without a cluster: one batch script per pair
+// still missing with the options passed through, a submit script that queues
+// them in dependency order (run here against stand-ins for sbatch, squeue and
+// scancel), paths that cannot be carried refused, and the lock that keeps a
+// second build of a pair out.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common_tarnogen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Leggi(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void Scrivi(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// The lines of a text that start with p.
+std::vector<std::string> Con(const std::string& text, const std::string& p) {
+  std::vector<std::string> out;
+  for (const std::string& l : Lines(text))
+    if (l.rfind(p, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// The 3-men set and three 4-men pairs, with the bare kings and the bishop built
+// already: their pairs get no script, every other one a script that runs the
+// generator on that pair alone in the base directory, with the options given.
+TEST(TarnogenSlurm, OneScriptPerMissingPairWithTheOptionsGiven) {
+  Cartella c;
+  ASSERT_EQ(Tarnogen(c.path(), {"--mem", "--recurse", "B"}).status, 0);
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--slurm", "out/jobs", "--partition", "big", "--time-limit", "4:00:00",
+                                        "--sbatch-arg", "--account=tb", "--sbatch-arg", "--qos=long", "--all", "3",
+                                        "Qr", "Rr", "Bn"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string base = fs::canonical(c.path()).string(), dir = base + "/out/jobs";
+  std::vector<std::string> scritti = c.files("out/jobs");
+  std::sort(scritti.begin(), scritti.end());
+  EXPECT_EQ(scritti, (std::vector<std::string>{"KBKN.sh", "KNK.sh", "KPK.sh", "KQK.sh", "KQKR.sh", "KRK.sh",
+                                               "KRKR.sh", "submit.sh"}));
+  const std::string s = Leggi(dir + "/KQKR.sh");
+  const std::vector<std::string> sbatch = Con(s, "#SBATCH ");
+  ASSERT_EQ(sbatch.size(), 9u) << s;
+  EXPECT_EQ(sbatch[0], "#SBATCH --job-name=tarnogen-KQKR");
+  EXPECT_EQ(sbatch[2], "#SBATCH --cpus-per-task=1");
+  // The estimate --jobs uses: some MB more than the 64 MB every process has.
+  ASSERT_EQ(sbatch[3].rfind("#SBATCH --mem=", 0), 0u) << s;
+  const long long mb = std::stoll(sbatch[3].substr(14));
+  EXPECT_GT(mb, 64);
+  EXPECT_EQ(sbatch[3], "#SBATCH --mem=" + std::to_string(mb) + "M");
+  EXPECT_EQ(sbatch[4], "#SBATCH --output=" + dir + "/KQKR.out");
+  EXPECT_EQ(std::vector<std::string>(sbatch.begin() + 5, sbatch.end()),
+            (std::vector<std::string>{"#SBATCH --partition=big", "#SBATCH --time=4:00:00", "#SBATCH --account=tb",
+                                      "#SBATCH --qos=long"}));
+  EXPECT_EQ(Con(s, "cd "), std::vector<std::string>{"cd '" + base + "' || exit 1"});
+  EXPECT_EQ(Con(s, "exec "), std::vector<std::string>{"exec '" + fs::canonical(TARNOGEN_BIN).string() + "' --mem 'Qr'"});
+  // A five-men pair needs more.
+  ProcessResult cinque = Tarnogen(c.path(), {"--slurm", "five", "--recurse", "QRr"});
+  ASSERT_EQ(cinque.status, 0) << cinque.out;
+  const std::vector<std::string> m = Con(Leggi(c.path() + "/five/KQRKR.sh"), "#SBATCH --mem=");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_GT(std::stoll(m[0].substr(14)), mb + 100) << m[0];
+  EXPECT_EQ(Con(Leggi(c.path() + "/five/KQRKR.sh"), "exec ")[0].find("--mem"), std::string::npos);
+}
+
+// Stand-ins for sbatch, squeue and scancel: each call is logged; sbatch hands
+// out ids from 100 on; squeue reports the states in the file squeue.txt.
+struct Slurm {
+  Cartella c;
+  std::string bin = c.path() + "/bin", log = c.path() + "/log";
+  Slurm() {
+    fs::create_directory(bin);
+    Scrivi(bin + "/sbatch",
+           "#!/bin/sh\nn=$(cat " + c.path() + "/n 2>/dev/null || echo 100)\necho $((n + 1)) > " + c.path() +
+               "/n\necho \"sbatch $*\" | sed 's,/[^ ]*/,,' >> " + log + "\necho \"$n;velbrin\"\n");
+    Scrivi(bin + "/squeue", "#!/bin/sh\ncat " + c.path() + "/squeue.txt 2>/dev/null\nexit 0\n");
+    Scrivi(bin + "/scancel", "#!/bin/sh\necho \"scancel $*\" >> " + log + "\n");
+  }
+  ProcessResult Invia(const std::string& script) {
+    fs::remove(log);
+    ProcessResult r = RunProgram("/usr/bin/env", {"PATH=" + bin + ":/usr/bin:/bin", "sh", script}, "");
+    r.err += Leggi(log);
+    return r;
+  }
+};
+
+// The first submission queues every missing pair after the jobs it needs; the
+// next one cancels the jobs still waiting, keeps the running one and submits
+// again only the pairs still missing.
+TEST(TarnogenSlurm, SubmitScriptQueuesInDependencyOrderAndResubmitsWhatIsMissing) {
+  Slurm S;
+  Cartella c;
+  ASSERT_EQ(Tarnogen(c.path(), {"--mem", "--recurse", "N"}).status, 0);
+  ASSERT_EQ(Tarnogen(c.path(), {"--mem", "--slurm", "jobs", "Qr", "Rr", "--recurse"}).status, 0);
+  const std::string submit = c.path() + "/jobs/submit.sh";
+  ProcessResult r = S.Invia(submit);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "KRK 100\nKQK 101\nKQKR 102\nKRKR 103\n");
+  EXPECT_EQ(r.err,
+            "sbatch --parsable KRK.sh\n"
+            "sbatch --parsable KQK.sh\n"
+            "sbatch --parsable --dependency=afterok:100:101 KQKR.sh\n"
+            "sbatch --parsable --dependency=afterok:100 KRKR.sh\n");
+  // KRK has failed, KQK is built and KQKR waits for good; KRKR is running.
+  ASSERT_EQ(Tarnogen(c.path(), {"--mem", "Q"}).status, 0);
+  Scrivi(S.c.path() + "/squeue.txt", "100 FAILED\n101 COMPLETED\n102 PENDING\n103 RUNNING\n");
+  r = S.Invia(submit);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "KRK 104\nKQK present\nKQKR 105\nKRKR running 103\n");
+  EXPECT_EQ(r.err,
+            "scancel 102\n"
+            "sbatch --parsable KRK.sh\n"
+            "sbatch --parsable --dependency=afterok:104 KQKR.sh\n");
+  // sbatch refusing a job stops the submission with a message.
+  Scrivi(S.bin + "/sbatch", "#!/bin/sh\necho 'sbatch: error: invalid partition' >&2\nexit 1\n");
+  r = S.Invia(submit);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("sbatch failed for KRK"), std::string::npos) << r.err;
+}
+
+// A script directory or base directory whose path the scripts could not carry
+// safely is refused in one line and nothing is written.
+TEST(TarnogenSlurm, UnsafePathsRefused) {
+  for (const char* d : {"a b", "a%j", "a'b", "a$b", "a\nb"}) {
+    Cartella c;
+    ProcessResult r = Tarnogen(c.path(), {"--mem", "--slurm", d, "Q", "--recurse"});
+    EXPECT_EQ(r.status, 1) << d;
+    EXPECT_EQ(Con(r.out, "--slurm: the script directory").size(), 1u) << r.out;
+    EXPECT_FALSE(c.exists(d)) << d;
+  }
+  Cartella c;
+  fs::create_directory(c.path() + "/my bases");
+  ProcessResult r = Tarnogen(c.path() + "/my bases", {"--mem", "--slurm", "/tmp", "Q", "--recurse"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Con(r.out, "--slurm: the working directory").size(), 1u) << r.out;
+}
+
+// While another process holds the lock of a pair, a build of that pair stops
+// at once, writes nothing and says why; the lock file goes with the build
+// that held it.
+TEST(TarnogenSlurm, APairBeingBuiltElsewhereIsNotBuiltAgain) {
+  Cartella c;
+  ASSERT_EQ(Tarnogen(c.path(), {"--mem", "KK"}).status, 0);
+  const std::string lock = c.path() + "/TarnoTotalBase/3/LOCK.KKQ";
+  const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_SETLK, &l), 0);
+  // Either base of the pair names the same lock.
+  for (const char* nome : {"Q", "KKQ"}) {
+    ProcessResult r = Tarnogen(c.path(), {"--mem", nome});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(HaRiga(r.out, std::string("Not built ") + (nome[0] == 'Q' ? "KQK" : "KKQ") +
+                                  ": another build of it holds TarnoTotalBase/3/LOCK.KKQ"))
+        << r.out;
+    EXPECT_FALSE(c.exists("TarnoTotalBase/3/COMP.KQK"));
+  }
+  close(fd);
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "Q"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(c.exists("TarnoTotalBase/3/COMP.KQK"));
+  EXPECT_FALSE(c.exists("TarnoTotalBase/3/LOCK.KKQ"));
+}
+
+}  // namespace
