@@ -3,6 +3,7 @@
 // text both read the table, so a new option is one new row.
 #include "Tarno_argomenti.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -57,16 +58,21 @@ bool Tutte(Richiesta& R, const char* v) {
   return true;
 }
 
-bool Lavori(Richiesta& R, const char* v) {
+// A whole number from 1 to 1024 into R.*CAMPO; cosa names it in the message.
+template <int Richiesta::*CAMPO>
+bool Numero(Richiesta& R, const char* v, const char* opzione, const char* cosa) {
   char* fine = nullptr;
   const long n = std::strtol(v, &fine, 10);
   if (!std::isdigit((unsigned char)v[0]) || *fine || n < 1 || n > 1024) {
-    std::printf("--jobs takes a number of jobs from 1 to 1024, not \"%s\"\n", v);
+    std::printf("%s takes a number of %s from 1 to 1024, not \"%s\"\n", opzione, cosa, v);
     return false;
   }
-  R.LAVORI = (int)n;
+  R.*CAMPO = (int)n;
   return true;
 }
+
+bool Lavori(Richiesta& R, const char* v) { return Numero<&Richiesta::LAVORI>(R, v, "--jobs", "jobs"); }
+bool Fili(Richiesta& R, const char* v) { return Numero<&Richiesta::FILI>(R, v, "--threads", "threads"); }
 
 bool Memoria(Richiesta& R, const char* v) {
   char* fine = nullptr;
@@ -121,6 +127,10 @@ const Opzione OPZIONI[] = {
      "build or check up to J pairs at the same time (default: the\n"
      "number of cores); a check alone runs on J threads",
      Lavori},
+    {"--threads", "T",
+     "threads of one pair's build or check (default: the cores divided\n"
+     "among the jobs running at once)",
+     Fili},
     {"--max-memory", "SIZE",
      "memory the builds or checks running together may take,\n"
      "such as 8G or 500M (default: 80% of the machine's memory)",
@@ -299,7 +309,11 @@ int argomenti_lavora(int n, char** A) {
   MEMORIA = R.MEM ? 1 : 0;
   carica_basi(R.LOAD, R.LOAD_DIR, R.TRIPLE_LOAD);
   Limiti L;
-  L.lavori = R.LAVORI ? R.LAVORI : nuclei_disponibili();
+  // Unless both are given, jobs times threads stays within the cores.
+  const int nuclei = nuclei_disponibili();
+  L.lavori = R.LAVORI ? R.LAVORI : R.FILI ? std::max(1, nuclei / R.FILI) : nuclei;
+  L.fili = R.FILI;
+  L.nuclei = nuclei;
   L.memoria = R.MAX_MEMORIA ? R.MAX_MEMORIA : memoria_predefinita();
   int esito = 0;
   if (R.SLURM) {
@@ -309,6 +323,7 @@ int argomenti_lavora(int n, char** A) {
     O.tempo = R.TEMPO;
     O.extra = R.SBATCH;
     O.memoria = R.MEM;
+    O.fili = R.FILI;
     esito = scrivi_slurm(O, R.STRUT, R.TUTTE, R.RECURSE);
   } else if (R.TRIPLE) {
     for (const char* nome : R.STRUT)

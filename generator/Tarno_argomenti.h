@@ -14,7 +14,8 @@ struct Richiesta {
   bool TRIPLE = false;
   bool STATS = false;
   bool VERIFICA = false;
-  int LAVORI = 0;          // --jobs J (0: the number of cores)
+  int LAVORI = 0;          // --jobs J (0: the number of cores, or with --threads T, the cores / T)
+  int FILI = 0;            // --threads T per pair (0: the cores divided among the jobs running)
   unsigned long long MAX_MEMORIA = 0;  // --max-memory in bytes (0: most of the memory)
   int TUTTE = 0;  // --all N: every base of up to N men (0: not asked)
   const char* SLURM = nullptr;        // --slurm DIR: write Slurm batch scripts there instead of building

@@ -45,7 +45,7 @@ namespace {
 
 // Looks a dependency up (the name, then its colour swap), building it when
 // allowed.
-bool Dipendenza(const char* X, bool B) {
+bool Dipendenza(const char* X, bool B, int fili) {
   char nomi[2][8] = {};
   std::snprintf(nomi[0], sizeof(nomi[0]), "%s", X);
   Scambia(X, nomi[1]);
@@ -58,7 +58,7 @@ bool Dipendenza(const char* X, bool B) {
     }
     std::printf("Recursing %s\n", Mostra(nome));
     std::fflush(stdout);
-    if (!TotalBasePrepare(nome, B)) return false;
+    if (!TotalBasePrepare(nome, B, fili)) return false;
   }
   return true;
 }
@@ -127,16 +127,16 @@ void carica_basi(bool LOAD, const bool LOAD_DIR[7], bool TRIPLE_LOAD) {
   }
 }
 
-bool TotalBasePrepare(const char* AttB, bool B) {
+bool TotalBasePrepare(const char* AttB, bool B, int fili) {
   char N[8];
   int simm;
   NomeCanonico(AttB, N, &simm);
   for (const std::string& X : dipendenze(N))
-    if (!Dipendenza(X.c_str(), B)) return false;
-  return TTBfare(N, simm);
+    if (!Dipendenza(X.c_str(), B, fili)) return false;
+  return TTBfare(N, simm, fili);
 }
 
-bool TTBfare(const char* nome, int simm) {
+bool TTBfare(const char* nome, int simm, int fili) {
   const uint64 t0 = GetClock();
   char N1[8] = {}, N2[8] = {};
   std::snprintf(N1, sizeof(N1), "%s", nome);

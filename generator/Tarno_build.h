@@ -16,13 +16,15 @@ std::vector<std::string> dipendenze(const char* N);
 const char* Mostra(const char* corto);
 // The colour swap of a short name (at most four letters) into O.
 void Scambia(const char* I, char* O);
-// Builds the base nome (canonical short name) and, unless simm, its colour swap;
-// false when a file could not be written or a built base could not be
-// registered again (neither base of the pair is then registered).
-bool TTBfare(const char* nome, int simm);
+// Builds the base nome (canonical short name) and, unless simm, its colour swap,
+// on `fili` threads (the same bytes for any number); false when a file could
+// not be written or a built base could not be registered again (neither base
+// of the pair is then registered).
+bool TTBfare(const char* nome, int simm, int fili = 1);
 // Makes sure every base AttB depends on is registered (building the missing
-// ones when B is set), then builds AttB. False when something is missing.
-bool TotalBasePrepare(const char* AttB, bool B);
+// ones when B is set), then builds AttB on `fili` threads. False when something
+// is missing.
+bool TotalBasePrepare(const char* AttB, bool B, int fili = 1);
 // Registers the total bases (unless LOAD is false; LOAD_DIR[men] false skips
 // that directory) and loads the triple bases (unless TRIPLE_LOAD is false).
 void carica_basi(bool LOAD, const bool LOAD_DIR[7], bool TRIPLE_LOAD);

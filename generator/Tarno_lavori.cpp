@@ -30,7 +30,10 @@ struct Lavoro {
   std::vector<int> prima;  // jobs that must be finished first
   int basi = 2;            // 1 for a base that is its own colour swap
   uint64 posizioni = 0;    // of both bases
-  uint64 memoria = 0;      // estimated peak bytes
+  uint64 memoria = 0;      // estimated peak bytes on one thread
+  uint64 per_filo = 0;     // and for every further thread
+  uint64 lettore = 0;      // and once for more than one thread
+  int fili = 1;            // threads it runs on
   uint64 catena = 0;       // positions on the longest chain of jobs waiting for this one
   bool conta = false;      // one of the pairs of --all
   Stato stato = ATTESA;
@@ -66,6 +69,11 @@ Lavoro Nuovo(const char* N) {
   return J;
 }
 
+// Estimated peak bytes of job J on `fili` threads.
+uint64 Memoria(const Lavoro& J, int fili) {
+  return J.memoria + (fili > 1 ? J.lettore + (uint64)(fili - 1) * J.per_filo : 0);
+}
+
 double Secondi(uint64 da) { return (double)(GetClock() - da) / 1e6; }
 
 // Runs the jobs, at most L.lavori at a time within L.memoria, a job only when
@@ -89,12 +97,15 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
   size_t finiti = 0, riusciti = 0;
   int in_corso = 0;
   uint64 occupata = 0;
+  // Threads: with --threads each job has that many; else the jobs running
+  // share lim.lavori threads (one core each), so that none are oversubscribed.
+  int fili_in_uso = 0;
 
   // A single job runs in this process, as a build of one pair always has: its
   // lines come as they are written and a signal to this process reaches it.
-  if (L.size() == 1 && L[0].memoria <= lim.memoria) {
+  if (L.size() == 1 && Memoria(L[0], lim.fili ? lim.fili : lim.lavori) <= lim.memoria) {
     std::fflush(stdout);
-    bool ok = fa(0, lim.lavori) == 0;
+    bool ok = fa(0, lim.fili ? lim.fili : lim.lavori) == 0;
     std::fflush(stdout);
     if (ok) ok = dopo(0);
     L[0].stato = ok ? FATTO : FALLITO;
@@ -144,18 +155,25 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       if (ok) pronti.push_back((int)i);
     }
     std::stable_sort(pronti.begin(), pronti.end(), [&](int a, int b) { return L[a].catena > L[b].catena; });
-    for (int i : pronti) {
-      Lavoro& J = L[i];
-      if (in_corso >= lim.lavori) break;
-      if (J.memoria > lim.memoria) {
+    for (size_t r = 0; r < pronti.size(); r++) {
+      Lavoro& J = L[pronti[r]];
+      const int i = pronti[r];
+      if (in_corso >= lim.lavori || (!lim.fili && fili_in_uso >= lim.lavori)) break;
+      // The threads left, shared among the jobs ready to start.
+      J.fili = lim.fili ? lim.fili
+                        : std::max(1, (lim.lavori - fili_in_uso) / (int)std::min<size_t>(pronti.size() - r,
+                                                                                     (size_t)(lim.lavori - in_corso)));
+      // Fewer threads when the memory of more would not fit.
+      while (!lim.fili && J.fili > 1 && occupata + Memoria(J, J.fili) > lim.memoria) J.fili--;
+      if (Memoria(J, J.fili) > lim.memoria) {
         std::printf("Not started %s: it needs about %llu MB, more than the %llu MB allowed (--max-memory)\n",
-                    Mostra(J.nome.c_str()), (unsigned long long)(J.memoria >> 20),
+                    Mostra(J.nome.c_str()), (unsigned long long)(Memoria(J, J.fili) >> 20),
                     (unsigned long long)(lim.memoria >> 20));
         chiudi(J, false);
         in_attesa--;
         continue;
       }
-      if (occupata + J.memoria > lim.memoria) continue;  // later, with fewer jobs running
+      if (occupata + Memoria(J, J.fili) > lim.memoria) continue;  // later, with fewer jobs running
       std::fflush(stdout);
       std::fflush(stderr);
       J.uscita = std::tmpfile();
@@ -165,8 +183,7 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
         in_attesa--;
         continue;
       }
-      // The threads of a check share the jobs nobody else is using.
-      const int fili = std::max(1, (lim.lavori - in_corso) / (int)std::max<size_t>(in_attesa, 1));
+      const int fili = J.fili;
       J.t0 = GetClock();
       const pid_t genitore = getpid();
       const pid_t pid = fork();
@@ -191,7 +208,8 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       J.stato = IN_CORSO;
       in_corso++;
       in_attesa--;
-      occupata += J.memoria;
+      occupata += Memoria(J, J.fili);
+      fili_in_uso += J.fili;
       std::fprintf(stderr, "Started %s: %d running, %.1fs elapsed\n", J.mostra.c_str(), in_corso, Secondi(inizio));
     }
     if (in_corso == 0) continue;  // what is left waits for nothing that runs: failures above settle it
@@ -205,7 +223,8 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
     for (Lavoro& J : L) {
       if (J.stato != IN_CORSO || J.pid != p) continue;
       in_corso--;
-      occupata -= J.memoria;
+      occupata -= Memoria(J, J.fili);
+      fili_in_uso -= J.fili;
       std::fflush(stdout);
       std::rewind(J.uscita);
       char buf[1 << 16];
@@ -283,6 +302,8 @@ struct Piano {
     Lavoro J = Nuovo(N);
     J.prima = std::move(prima);
     J.memoria = memoria_costruzione(N);
+    J.per_filo = memoria_filo(N);
+    J.lettore = memoria_lettore(N);
     L.push_back(std::move(J));
     indice[chiave] = (int)L.size() - 1;
     return (int)L.size() - 1;
@@ -302,6 +323,28 @@ uint64 memoria_costruzione(const char* N) {
   // About 1.4 bytes per position of the pair, and the block cache and tables
   // every process has.
   return Posizioni(N, &basi) * 14 / 10 + (64ULL << 20);
+}
+
+uint64 memoria_filo(const char* N) {
+  // One king slice of work bytes and bits (the set-up on disk), a position
+  // stack and the thread's decrement requests.
+  TarnoTotalBase T{};
+  TarnoTotal_forma(&T, N);
+  return T.PawnMult + 3 * ((T.PawnMult + 7) / 8) + (2ULL << 20);
+}
+
+uint64 memoria_lettore(const char* N) {
+  // Threads read the bases probed through pages kept whole: at most every
+  // value of both bases of each pair probed.
+  uint64 p = 0;
+  for (const std::string& X : dipendenze(N)) {
+    int basi;
+    char C[8];
+    int simm;
+    NomeCanonico(X.c_str(), C, &simm);
+    p += Posizioni(C, &basi);
+  }
+  return p;
 }
 
 namespace {
@@ -354,7 +397,8 @@ void Pianifica(Pianificato& R, const std::vector<const char*>& nomi, int tutte, 
 
 }  // namespace
 
-bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, std::vector<CoppiaPiano>& out) {
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili,
+                  std::vector<CoppiaPiano>& out) {
   Pianificato R;
   Pianifica(R, nomi, tutte, ricorsione, true);
   out.clear();
@@ -371,7 +415,7 @@ bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsio
     C.lungo = lungo;
     C.prima = J.prima;
     C.basi = J.basi;
-    C.memoria = J.memoria;
+    C.memoria = Memoria(J, fili);
     out.push_back(std::move(C));
   }
   return R.ok && R.fallite == 0;
@@ -387,7 +431,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
   std::fflush(stdout);
   Esegui(
       P.L, lim, "built",
-      [&](int i, int) { return TotalBasePrepare(P.L[i].nome.c_str(), false) ? 0 : 1; },
+      [&](int i, int fili) { return TotalBasePrepare(P.L[i].nome.c_str(), false, fili) ? 0 : 1; },
       [&](int i) {
         // Registered here too, for the jobs still to start.
         const char* N = P.L[i].nome.c_str();

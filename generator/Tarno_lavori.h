@@ -14,6 +14,8 @@
 struct Limiti {
   int lavori = 1;        // jobs at the same time
   uint64 memoria = 0;    // bytes the running jobs may take together
+  int fili = 0;          // threads per job (0: the cores divided among the jobs running)
+  int nuclei = 1;        // cores the run may use
 };
 
 // Bytes of physical memory the run may take when nothing is said: most of the
@@ -22,6 +24,10 @@ uint64 memoria_predefinita();
 
 // Estimated peak bytes of building the pair of canonical short name N in memory.
 uint64 memoria_costruzione(const char* N);
+// Estimated further bytes of every thread beyond the first of that build, and
+// of the values of the bases it probes, held once it runs on several threads.
+uint64 memoria_filo(const char* N);
+uint64 memoria_lettore(const char* N);
 
 // Builds the pairs of `nomi` (always) and, with `tutte` (a number of men, or 0),
 // every pair of up to that many men not yet registered, each after what it
@@ -40,15 +46,17 @@ struct CoppiaPiano {
   std::string scambiato;  // short name of its colour swap (the same for one base)
   std::vector<int> prima; // pairs (earlier in the plan) that must be finished first
   int basi = 2;           // 1 for a base that is its own colour swap
-  uint64 memoria = 0;     // estimated peak bytes of its build (memoria_costruzione)
+  uint64 memoria = 0;     // estimated peak bytes of its build on the threads asked for
 };
 
 // The plan --jobs runs, for a scheduler of another kind: the pairs of `nomi`
 // and, with `tutte`, of every base of up to that many men, each after what it
-// needs, missing dependencies planned too when `ricorsione` is set. Pairs whose
-// two bases are registered are left out, named ones too. False, after a line
-// naming it, when a dependency is missing and may not be planned.
-bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, std::vector<CoppiaPiano>& out);
+// needs, missing dependencies planned too when `ricorsione` is set, each build
+// on `fili` threads. Pairs whose two bases are registered are left out, named
+// ones too. False, after a line naming it, when a dependency is missing and
+// may not be planned.
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili,
+                  std::vector<CoppiaPiano>& out);
 
 // Checks the named bases and their colour swaps, several at once, the threads
 // of one check sharing the jobs left. True when all are sound.

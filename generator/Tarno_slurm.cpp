@@ -96,7 +96,8 @@ std::string ScriptDiCoppia(const CoppiaPiano& C, const OpzioniSlurm& O, const st
   auto riga = [&](const std::string& r) { s += "#SBATCH " + r + "\n"; };
   riga("--job-name=tarnogen-" + C.lungo);
   riga("--ntasks=1");
-  riga("--cpus-per-task=" + std::to_string(O.fili > 0 ? O.fili : 1));
+  const int fili = std::max(1, O.fili);
+  riga("--cpus-per-task=" + std::to_string(fili));
   riga("--mem=" + std::to_string((C.memoria + (1ULL << 20) - 1) >> 20) + "M");
   riga("--output=" + cartella + "/" + C.lungo + ".out");
   if (O.partizione) riga(std::string("--partition=") + O.partizione);
@@ -115,7 +116,8 @@ std::string ScriptDiCoppia(const CoppiaPiano& C, const OpzioniSlurm& O, const st
   s += "cd " + Quota(base) + " || exit 1\n";
   s += "exec " + Quota(programma);
   if (O.memoria) s += " --mem";
-  if (O.fili > 0) s += " --threads " + std::to_string(O.fili);
+  // Always said: a job sees every core of its node, not only its own.
+  s += " --threads " + std::to_string(fili);
   s += " " + Quota(C.nome.empty() ? "KK" : C.nome) + "\n";
   return s;
 }
@@ -212,7 +214,7 @@ bool argomento_sbatch_valido(const char* v) {
 
 int scrivi_slurm(const OpzioniSlurm& O, const std::vector<const char*>& nomi, int tutte, bool ricorsione) {
   std::vector<CoppiaPiano> piano;
-  if (!piano_coppie(nomi, tutte, ricorsione, piano)) {
+  if (!piano_coppie(nomi, tutte, ricorsione, std::max(1, O.fili), piano)) {
     std::printf("--slurm: nothing written, the plan is incomplete\n");
     return 1;
   }

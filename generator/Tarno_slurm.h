@@ -12,7 +12,7 @@ struct OpzioniSlurm {
   const char* tempo = nullptr;       // --time-limit, or null
   std::vector<const char*> extra;    // --sbatch-arg, one sbatch argument each
   bool memoria = false;              // build in memory (--mem)
-  int fili = 0;                      // threads per pair (0: the generator's default)
+  int fili = 0;                      // threads per pair (--threads; 0: one)
 };
 
 // Whether a value may go into a script; false after a one-line message that

@@ -10,7 +10,7 @@
 #include "search/root_state.h"
 #include "tablebase/tarno_settings.h"
 #include "time/stop_check.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "moves/history.h"
 #include "board/make_move.h"
 #include "mobility.h"

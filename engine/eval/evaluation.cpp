@@ -9,7 +9,7 @@
 #include "hash/eval_hash.h"
 #include "smp/thread_count.h"
 #include "tablebase/tarno_settings.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "mobility.h"
 #include "eval/pawn_eval.h"
 #include "board/side_tables.h"

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "eval/king_pawn.h"
 #include "board/side_tables.h"
 
 typePAWNptr PAWNptr[8];
@@ -245,5 +244,4 @@ void InitPawns() {
     Z.ZERO = 0;
     Z.VALU_ZERO = 10;
   }
-  InitKingPawnBitbases();
 }

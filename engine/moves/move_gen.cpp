@@ -69,7 +69,7 @@ template <Color Us> struct Lists {
   using S = Side<Us>;
   using G = Geo<Us>;
 
-  static uint64 TheirAtt(const typePOS* P) { return S::white ? P->DYN->bAtt : P->DYN->wAtt; }
+  static uint64 TheirAttacks(const typePOS* P) { return S::white ? P->DYN->bAtt : P->DYN->wAtt; }
   static int OwnKing(const typePOS* P) { return S::white ? P->wKsq : P->bKsq; }
   static int TheirKing(const typePOS* P) { return S::white ? P->bKsq : P->wKsq; }
 
@@ -104,7 +104,7 @@ template <Color Us> struct Lists {
     return L;
   }
 
-  static typeMoveList* Captures(typePOS* P, typeMoveList* L, uint64 mask) {
+  static typeMoveList* CapturesOf(typePOS* P, typeMoveList* L, uint64 mask) {
     const typeDYNAMIC* D = P->DYN;
     const uint64 pawns = P->bitboard[S::P];
     const uint64 ownAtt = S::white ? D->wAtt : D->bAtt;
@@ -152,11 +152,11 @@ template <Color Us> struct Lists {
     return L;
   }
 
-  static typeMoveList* Ordinary(typePOS* P, typeMoveList* L) {
+  static typeMoveList* OrdinaryOf(typePOS* P, typeMoveList* L) {
     const typeDYNAMIC* D = P->DYN;
     const uint16(*H)[64] = HISTORY[P->cpu];
     const uint64 occupied = P->OccupiedBW, empty = ~occupied;
-    const uint64 theirAtt = TheirAtt(P);
+    const uint64 theirAtt = TheirAttacks(P);
     const uint64 pawns = P->bitboard[S::P];
     const int theirK = TheirKing(P), ownK = OwnKing(P);
     const int e1 = S::rel(E1), g1 = S::rel(G1), c1 = S::rel(C1);
@@ -204,13 +204,13 @@ template <Color Us> struct Lists {
     return L;
   }
 
-  static typeMoveList* Evasions(typePOS* P, typeMoveList* L, uint64 mask) {
+  static typeMoveList* EvasionsOf(typePOS* P, typeMoveList* L, uint64 mask) {
     const typeDYNAMIC* D = P->DYN;
     const int k = OwnKing(P);
     const int theirPawn = S::theirOff + wEnumP;
     const uint64 checkers = S::white ? D->wKcheck : D->bKcheck;
     const int first = BSF(checkers);
-    uint64 kingTo = ~P->bitboard[S::OCC] & ~TheirAtt(P) & mask;
+    uint64 kingTo = ~P->bitboard[S::OCC] & ~TheirAttacks(P) & mask;
     kingTo &= P->sq[first] == theirPawn ? AttK[k] : EVADE[k][first];
     const uint64 others = checkers & (checkers - 1);
     if (others) {
@@ -272,13 +272,13 @@ template <Color Us> struct Lists {
 }  // namespace
 
 template <Color Us> typeMoveList* CapturesT(typePOS* POSITION, typeMoveList* LIST, uint64 mask) {
-  return Lists<Us>::Captures(POSITION, LIST, mask);
+  return Lists<Us>::CapturesOf(POSITION, LIST, mask);
 }
 template <Color Us> typeMoveList* OrdinaryT(typePOS* POSITION, typeMoveList* LIST) {
-  return Lists<Us>::Ordinary(POSITION, LIST);
+  return Lists<Us>::OrdinaryOf(POSITION, LIST);
 }
 template <Color Us> typeMoveList* EvasionsT(typePOS* POSITION, typeMoveList* LIST, uint64 mask) {
-  return Lists<Us>::Evasions(POSITION, LIST, mask);
+  return Lists<Us>::EvasionsOf(POSITION, LIST, mask);
 }
 
 template typeMoveList* CapturesT<WHITE>(typePOS*, typeMoveList*, uint64);

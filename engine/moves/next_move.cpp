@@ -1,6 +1,8 @@
 #include "moves/next_move.h"
 
-#include "search/node_steps.h"
+#include "moves/SEE.h"
+#include "moves/move_list.h"
+#include "moves/side_moves.h"
 #include "moves/quiet_checks.h"
 
 template <Color Us> uint32 NextMove(typePOS* POSITION, typeNEXT* N) {

@@ -1,7 +1,8 @@
 #include "moves/quiet_checks.h"
 
 #include "eval/evaluation.h"
-#include "search/node_steps.h"
+#include "moves/move_list.h"
+#include "moves/side_moves.h"
 #include "moves/SEE.h"
 
 namespace {

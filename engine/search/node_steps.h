@@ -5,7 +5,9 @@
 #include "moves/history.h"
 #include "board/make_move.h"
 #include "moves/move_gen.h"
+#include "moves/move_list.h"
 #include "moves/ok_move.h"
+#include "moves/side_moves.h"
 #include "position.h"
 #include "moves/SEE.h"
 #include "hash/Zobrist.h"
@@ -21,32 +23,9 @@ constexpr int VALUE_MATE = 30000, NO_VALUE = -32750;
 // Losing captures a PV quiescence node keeps aside.
 constexpr int BAD_CAPS_LIMIT = 64;
 
-template <Color Us> inline typeMoveList* Captures(typePOS* p, typeMoveList* l, uint64 mask) {
-  if constexpr (Us == WHITE) return WhiteCaptures(p, l, mask);
-  else return BlackCaptures(p, l, mask);
-}
-template <Color Us> inline typeMoveList* Ordinary(typePOS* p, typeMoveList* l) {
-  if constexpr (Us == WHITE) return WhiteOrdinary(p, l);
-  else return BlackOrdinary(p, l);
-}
-template <Color Us> inline typeMoveList* Evasions(typePOS* p, typeMoveList* l, uint64 mask) {
-  if constexpr (Us == WHITE) return WhiteEvasions(p, l, mask);
-  else return BlackEvasions(p, l, mask);
-}
-template <Color Us> inline bool MoveOK(const typePOS* p, uint32 m) {
-  if constexpr (Us == WHITE) return WhiteOK(p, m);
-  else return BlackOK(p, m);
-}
 template <Color Us> inline void MakeMove(typePOS* p, uint32 m) { MakeT<Us>(p, m); }
 template <Color Us> inline void UndoMove(typePOS* p, uint32 m) { UndoT<Us>(p, m); }
 
-// Per-colour views of the ply record.
-template <Color Us> inline uint64 OurAtt(const typeDYNAMIC* D) { return Us == WHITE ? D->wAtt : D->bAtt; }
-template <Color Us> inline uint64 TheirAtt(const typeDYNAMIC* D) { return Us == WHITE ? D->bAtt : D->wAtt; }
-// Our pieces that alone shield their king from one of our sliders.
-template <Color Us> inline uint64 OurXray(const typeDYNAMIC* D) { return Us == WHITE ? D->wXray : D->bXray; }
-// Checkers of our king (non-empty: we are in check).
-template <Color Us> inline uint64 OurKingCheck(const typeDYNAMIC* D) { return Us == WHITE ? D->wKcheck : D->bKcheck; }
 // Material-table flag bit: the side still has a piece that permits a null move.
 template <Color Us> constexpr uint8 PIECE_FLAG = Us == WHITE ? 2 : 1;
 template <Color Us> inline bool HasPiece(const typeDYNAMIC* D) { return (D->flags & PIECE_FLAG<Us>) != 0; }
@@ -136,43 +115,6 @@ inline bool TakesBack(const typePOS* p, uint32 m) {
   if (D->reversible < 2 || D - 1 < p->DYN_ROOT) return false;
   const uint32 prev = D[-1].move;
   return prev && FROM(m) == TO(prev) && TO(m) == FROM(prev) && p->sq[TO(m)] == 0;
-}
-
-// Insertion sort of a zero-terminated list, descending by the whole word,
-// stable for equal words.
-inline void SortDescending(typeMoveList* first, typeMoveList* end) {
-  for (typeMoveList* p = first + 1; p < end; p++) {
-    const uint32 m = p->move;
-    typeMoveList* q = p;
-    while (q > first && q[-1].move < m) {
-      *q = q[-1];
-      q--;
-    }
-    q->move = m;
-  }
-}
-
-// Selection step: hands out the largest remaining entry, or 0 at the end.
-inline uint32 SelectNext(typeMoveList* list, uint32& index) {
-  typeMoveList* cur = list + index;
-  if (!cur->move) return 0;
-  index++;
-  for (typeMoveList* q = cur + 1; q->move; q++)
-    if (q->move > cur->move) {
-      const uint32 t = cur->move;
-      cur->move = q->move;
-      q->move = t;
-    }
-  return cur->move;
-}
-
-// Removes every entry whose move (bits 0-14) equals m; returns the new end.
-inline typeMoveList* RemoveMove(typeMoveList* first, typeMoveList* end, uint32 m) {
-  typeMoveList* w = first;
-  for (typeMoveList* r = first; r < end; r++)
-    if ((r->move & 0x7fff) != m) *w++ = *r;
-  w->move = 0;
-  return w;
 }
 
 // Order of an evasion list at the full-width nodes: ranked captures (entries

@@ -5,7 +5,8 @@
 #include "search/root_state.h"
 #include "search/search_options.h"
 #include "time/go_command.h"
-#include "uci/utility.h"
+#include "base/clock.h"
+#include "base/output.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
 

@@ -3,34 +3,11 @@
 #include "search/root_state.h"
 #include "search/search_options.h"
 #include "time/go_command.h"
-#include "uci/utility.h"
+#include "base/clock.h"
+#include "base/output.h"
 #include "uci/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
-
-namespace {
-
-template <class Less> void InsertionSort(typeRootMoveList* list, Less less) {
-  for (int i = 1; list[i].move; i++) {
-    const typeRootMoveList x = list[i];
-    int j = i;
-    while (j > 0 && less(list[j - 1].move, x.move)) {
-      list[j] = list[j - 1];
-      j--;
-    }
-    list[j] = x;
-  }
-}
-
-}  // namespace
-
-void SortRootList(typeRootMoveList* list) {
-  InsertionSort(list, [](uint32 a, uint32 b) { return a < b; });
-}
-
-void SortRootListByScore(typeRootMoveList* list) {
-  InsertionSort(list, [](uint32 a, uint32 b) { return (a >> 16) < (b >> 16); });
-}
 
 template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPHA, int BETA, int depth) {
   constexpr Color Them = Side<Us>::them;

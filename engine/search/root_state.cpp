@@ -7,6 +7,5 @@ bool PREVIOUS_FAST = false;
 bool EASY_MOVE = false, BAD_MOVE = false, BATTLE_MOVE = false;
 uint64 START_CLOCK = 0, INIT_CLOCK = 0;
 bool ANALYSING = false;
-bool SMP_SEARCH = false;
 typeRootMoveList ROOT_MOVE_LIST[256];
 typeRootKeep ROOT_KEEP = {};

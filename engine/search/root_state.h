@@ -3,6 +3,7 @@
 // ANALYSING, which is set before a search starts and only read during it.
 #pragma once
 #include "bits.h"
+#include "smp/thread_count.h"
 
 struct typeRootMoveList {
   uint32 move;  // move word in the low 15 bits, sort key above
@@ -16,8 +17,6 @@ extern bool PREVIOUS_FAST;
 extern bool EASY_MOVE, BAD_MOVE, BATTLE_MOVE;
 extern uint64 START_CLOCK, INIT_CLOCK;
 extern bool ANALYSING;
-// The current search runs on the pools of the parallel search.
-extern bool SMP_SEARCH;
 extern typeRootMoveList ROOT_MOVE_LIST[256];
 
 // The root moves the search may choose among (besides the GUI's searchmoves),

@@ -4,8 +4,9 @@
 #pragma once
 #include "search/cut_node.h"
 #include "eval/evaluation.h"
+#include "search/root_list.h"
 #include "search/root_state.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "search/low_depth.h"
 #include "moves/move_gen.h"
 #include "search/node_steps.h"
@@ -55,11 +56,6 @@ template <Color Us> typeMoveList* GenerateRootMoves(typePOS* P, typeMoveList* LI
 
 // Root ordering values: P 1, N 3, B 3, R 5, Q 9, K 0 by piece code.
 inline constexpr int ROOT_PIECE_VALUE[16] = {0, 1, 3, 0, 3, 3, 5, 9, 0, 1, 3, 0, 3, 3, 5, 9};
-
-// Insertion sort of the root list, descending by the whole word, stable.
-void SortRootList(typeRootMoveList* list);
-// The same by the scores in the upper halves only.
-void SortRootListByScore(typeRootMoveList* list);
 
 // Fills ROOT_MOVE_LIST with the legal moves of [LIST, end) that `keep`
 // accepts, with their ordering keys (the hash move first, captures by victim

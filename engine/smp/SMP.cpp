@@ -10,10 +10,10 @@
 #include "hash/Zobrist.h"
 #include "search/node_steps.h"
 #include "time/stop_check.h"
-#include "uci/report.h"
-#include "uci/utility.h"
+#include "base/output.h"
 
 typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU];
+bool SMP_SEARCH = false;
 SPLITPUNKT ROOT_SP[MAX_SPLIT_POINTS];
 std::atomic<typePOS*> WORKING[MAX_CPUS];
 std::atomic<sint32> SMP_FREE{0};
@@ -484,6 +484,23 @@ void velb_totals(sint64& nodes, sint64& tbhits) {
       nodes += (sint64)ReadNodes(&p);
       tbhits += (sint64)ReadTbHits(&p);
     }
+}
+
+typePOS* REPORT_POSITION = nullptr;
+
+void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
+  // A pool record counts with the command loop's record, whose own counts
+  // come from the root before and after the search.
+  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  nodes = base ? (sint64)ReadNodes(base) : 0;
+  tbhits = base ? (sint64)ReadTbHits(base) : 0;
+  if (SMP_SEARCH) velb_totals(nodes, tbhits);
+}
+
+sint64 SearchedNodes() {
+  sint64 nodes, tbhits;
+  Totals(REPORT_POSITION, nodes, tbhits);
+  return nodes;
 }
 
 int velb_active_workers() { return active_threads - 1; }

@@ -138,6 +138,13 @@ void velb_node_limit_pause(typePOS* POSITION);
 
 // Node and tablebase-hit totals of the records of threads below CPUS_SIZE.
 void velb_totals(sint64& nodes, sint64& tbhits);
+// The position whose counters the reports total (the one being searched).
+extern typePOS* REPORT_POSITION;
+// Nodes and tablebase hits of the search on P, summed over the threads of a
+// parallel search.
+void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);
+// Nodes searched so far by the current search, the total the reports show.
+sint64 SearchedNodes();
 // Workers taking part in the current search (besides thread 0).
 int velb_active_workers();
 // Splits made since the search started.

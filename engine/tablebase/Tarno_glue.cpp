@@ -8,7 +8,7 @@
 #include "TarnoTripleBase.h"
 #include "eval/evaluation.h"
 #include "tablebase/tarno_settings.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "board/make_move.h"
 #include "moves/move_gen.h"
 

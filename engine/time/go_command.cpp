@@ -8,7 +8,7 @@
 #include "time/stop_check.h"
 #include "time/time_manager.h"
 #include "uci/input.h"
-#include "uci/utility.h"
+#include "base/output.h"
 
 int DEPTH = 255;
 bool DO_INFINITE = false, DO_PONDER = false, PONDER_HIT = false, DO_SEARCH_MOVES = false;

@@ -6,7 +6,7 @@
 #include "time/time_manager.h"
 #include "uci/input.h"
 #include "uci/report.h"
-#include "uci/utility.h"
+#include "base/clock.h"
 
 volatile bool STOP = false;
 volatile bool JUMP_IS_SET = false;

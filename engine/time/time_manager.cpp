@@ -4,7 +4,7 @@
 #include "search/search_options.h"
 #include "time/go_command.h"
 #include "time/stop_check.h"
-#include "uci/utility.h"
+#include "base/clock.h"
 
 sint64 ABSOLUTE_TIME = NO_TIME_LIMIT, DESIRED_TIME = NO_TIME_LIMIT;
 sint64 EASY_TIME = NO_TIME_LIMIT, ORDINARY_TIME = NO_TIME_LIMIT, BATTLE_TIME = NO_TIME_LIMIT;

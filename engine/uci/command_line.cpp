@@ -14,7 +14,7 @@
 #include "uci/bench.h"
 #include "uci/input.h"
 #include "uci/perft.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "version.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/select.h>
 
 #include "eval/evaluation.h"
 #include "eval/material_value.h"
@@ -16,7 +17,7 @@
 #include "time/go_command.h"
 #include "time/stop_check.h"
 #include "time/time_manager.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "hash/pawn_hash.h"
 #include "uci/perft.h"
 #include "board/set_position.h"
@@ -60,6 +61,14 @@ void Input(typePOS* POSITION) {
   if (n && line[n - 1] == '\n') line[--n] = 0;
   if (n && line[n - 1] == '\r') line[--n] = 0;
   ParseInput(POSITION, line);
+}
+
+bool TryInput() {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(0, &set);
+  struct timeval tv = {0, 0};
+  return select(1, &set, nullptr, nullptr, &tv) > 0;
 }
 
 void SendUciInfo() {

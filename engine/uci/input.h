@@ -9,6 +9,8 @@ extern char STRING1[];
 // Standard input has reached its end.
 extern bool INPUT_ENDED;
 
+// True when a line can be read from standard input without blocking.
+bool TryInput();
 // Reads one line from standard input and dispatches it; end of input ends the
 // program as `quit` does.
 void Input(typePOS* POSITION);

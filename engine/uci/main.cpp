@@ -7,7 +7,7 @@
 #include "uci/command_line.h"
 #include "eval/evaluation.h"
 #include "uci/options.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "moves/history.h"
 #include "uci/input.h"
 #include "moves/move_gen.h"

@@ -8,7 +8,7 @@
 #include "mobility.h"
 #include "moves/move_gen.h"
 #include "board/set_position.h"
-#include "uci/utility.h"
+#include "base/output.h"
 
 namespace {
 

@@ -3,47 +3,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/node_steps.h"
 #include "eval/evaluation.h"
 #include "search/root_state.h"
 #include "smp/SMP.h"
 #include "search/search_options.h"
 #include "time/stop_check.h"
-#include "uci/utility.h"
-#include "search/pv_node.h"
+#include "base/clock.h"
+#include "base/output.h"
+#include "board/make_move.h"
+#include "hash/Zobrist.h"
+#include "search/ponder_move.h"
 #include "search/top_analysis.h"
 
 typeMPV MPV[256];
-typePOS* REPORT_POSITION = nullptr;
-
-void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
-  // A pool record counts with the command loop's record, whose own counts
-  // come from the root before and after the search.
-  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
-  nodes = base ? (sint64)ReadNodes(base) : 0;
-  tbhits = base ? (sint64)ReadTbHits(base) : 0;
-  if (SMP_SEARCH) velb_totals(nodes, tbhits);
-}
 
 namespace {
 
 constexpr int MAX_PV_MOVES = 251;
 
 char STRING2[64], STRING3[16];
-
-bool Valid(const typePOS* P, uint32 m) { return P->wtm ? WhiteOK(P, m) : BlackOK(P, m); }
-
-// Plays m, evaluated; false (and nothing played) when it leaves the own king attacked.
-bool PlayLegal(typePOS* P, uint32 m) {
-  const bool white = P->wtm;
-  Make(P, m);
-  Eval(P, EVAL_MIN, EVAL_MAX, m);
-  if (white ? P->DYN->wKcheck : P->DYN->bKcheck) {
-    Undo(P, m);
-    return false;
-  }
-  return true;
-}
 
 // The stored best move of the position: the PV hash first, then the table.
 uint32 StoredMove(uint64 key) {
@@ -60,12 +38,6 @@ uint32 StoredMove(uint64 key) {
 }
 
 }  // namespace
-
-sint64 SearchedNodes() {
-  sint64 nodes, tbhits;
-  Totals(REPORT_POSITION, nodes, tbhits);
-  return nodes;
-}
 
 int MatingMoves(int Value) { return Value > 28976 ? (30001 - Value) / 2 : 0; }
 
@@ -165,20 +137,7 @@ char* BestMoveText(typePOS* POSITION, char* line) {
         ponder = pv[i].move;
         break;
       }
-    if (!ponder) {
-      // Searched for while the clock allows: each depth only if it can end
-      // before the hard limit, guessed at four times the depth before it.
-      const bool check = P->wtm ? P->DYN->wKcheck != 0 : P->DYN->bKcheck != 0;
-      P->DYN[1].move = 0;
-      sint64 last = 0;
-      for (int d = 2; d <= 10 && TimeLeft(4 * last); d += 2) {
-        const uint64 begin = GetClock();
-        if (P->wtm) PVNodeWhite(P, -32750, 32750, d, check);
-        else PVNodeBlack(P, -32750, 32750, d, check);
-        last = (sint64)(GetClock() - begin);
-      }
-      ponder = P->DYN[1].move;
-    }
+    if (!ponder) ponder = SearchPonderMove(P);
     if (ponder && Valid(P, ponder) && PlayLegal(P, ponder)) Undo(P, ponder);
     else ponder = 0;
     Undo(P, best);

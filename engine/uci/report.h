@@ -1,6 +1,7 @@
 // Search reports: principal-variation lines, the statistics line and bestmove.
 #pragma once
 #include "position.h"
+#include "smp/SMP.h"
 
 struct typeMPV {
   uint32 move;
@@ -21,10 +22,3 @@ void OutputBestMove(typePOS* POSITION);
 // The bestmove line (with its newline) written into `line`, which is returned.
 constexpr int BESTMOVE_TEXT_SIZE = 48;
 char* BestMoveText(typePOS* POSITION, char* line);
-// The position whose counters the reports total (the one being searched).
-extern typePOS* REPORT_POSITION;
-// Nodes and tablebase hits of the search on P, summed over the threads of a
-// parallel search.
-void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);
-// Nodes searched so far by the current search, the total the reports show.
-sint64 SearchedNodes();

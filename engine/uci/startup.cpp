@@ -2,6 +2,7 @@
 
 #include "arrays.h"
 #include "eval/evaluation.h"
+#include "eval/king_pawn.h"
 #include "eval/material_value.h"
 #include "smp/thread_count.h"
 #include "uci/options.h"
@@ -24,6 +25,7 @@ void InitEngineTables() {
   InitArrays();
   InitRandom32(ZobristEvalSeed);
   InitPawns();
+  InitKingPawnBitbases();
   SetMaterialScaleDefaults();
   InitMaterialValue();
   InitStatic();

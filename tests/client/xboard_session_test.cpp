@@ -15,7 +15,7 @@
 #include "board/make_move.h"
 #include "pipe_process.h"
 #include "board/set_position.h"
-#include "uci/utility.h"
+#include "base/output.h"
 
 namespace {
 

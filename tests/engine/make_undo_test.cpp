@@ -7,7 +7,7 @@
 #include "board/make_move.h"
 #include "mobility.h"
 #include "board/set_position.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "zobrist_keys.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "eval/evaluation.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "moves/quiet_checks.h"
 #include "search_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "arrays.h"
 #include "engine_setup.h"
-#include "uci/utility.h"
+#include "base/output.h"
 #include "moves/history.h"
 #include "moves/move_gen.h"
 #include "eval/pawn_eval.h"

@@ -10,7 +10,7 @@
 #include "time/go_command.h"
 #include "time/stop_check.h"
 #include "time/time_manager.h"
-#include "uci/utility.h"
+#include "base/clock.h"
 #include "uci/report.h"
 #include "hash/Zobrist.h"
 #include "search_fixture.h"

@@ -27,7 +27,7 @@
 #include "eval/evaluation.h"
 #include "mobility.h"
 #include "triple_accordo.h"
-#include "uci/utility.h"
+#include "base/output.h"
 
 namespace {
 

@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--mem", "--jobs", "0", "Q"}, "--jobs takes a number of jobs from 1 to 1024, not \"0\""},
                       Rifiuto{{"--verify", "--jobs", "-2", "Q"}, "--jobs takes a number of jobs"},
                       Rifiuto{{"--mem", "--jobs", "4x", "Q"}, "--jobs takes a number of jobs"},
+                      Rifiuto{{"--mem", "--threads"}, "--threads needs a value: --threads T"},
+                      Rifiuto{{"--mem", "--threads", "0", "Q"}, "--threads takes a number of threads from 1 to 1024, not \"0\""},
+                      Rifiuto{{"--mem", "--threads", "1025", "Q"}, "--threads takes a number of threads from 1 to 1024"},
+                      Rifiuto{{"--verify", "--threads", "2k", "Q"}, "--threads takes a number of threads"},
                       Rifiuto{{"--mem", "--max-memory", "lots", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--mem", "--max-memory", "0", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--mem", "--max-memory", "8T", "Q"}, "--max-memory takes a size such as 8G"},
@@ -109,14 +113,14 @@ TEST(TarnogenHelp, ListsEveryOptionAndOnlyOptionsThatParse) {
     elencate.push_back(parola);
     std::vector<std::string> args = {parola};
     // A value is shown in upper case after the option word.
-    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"SIZE", "1G"}};
+    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"}};
     if (in >> valore && esempi.count(valore)) args.push_back(esempi.at(valore));
     args.push_back("--help");
     ProcessResult r = Tarnogen(c.path(), args);
     EXPECT_EQ(r.status, 0) << l << "\n" << r.out;
     EXPECT_EQ(r.out, h.out) << l;
   }
-  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--max-memory", "--stats", "--verify", "--noload", "--noload3", "--noload4",
+  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--threads", "--max-memory", "--stats", "--verify", "--noload", "--noload3", "--noload4",
                         "--noload5", "--noload6", "--noload-triple", "--TarnoTripleBase", "--help", "--version"})
     EXPECT_NE(std::find(elencate.begin(), elencate.end(), o), elencate.end()) << o;
   EXPECT_FALSE(c.exists("TarnoTotalBase"));

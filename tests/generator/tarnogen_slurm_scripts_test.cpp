@@ -66,7 +66,7 @@ TEST(TarnogenSlurm, OneScriptPerMissingPairWithTheOptionsGiven) {
             (std::vector<std::string>{"#SBATCH --partition=big", "#SBATCH --time=4:00:00", "#SBATCH --account=tb",
                                       "#SBATCH --qos=long"}));
   EXPECT_EQ(Con(s, "cd "), std::vector<std::string>{"cd '" + base + "' || exit 1"});
-  EXPECT_EQ(Con(s, "exec "), std::vector<std::string>{"exec '" + fs::canonical(TARNOGEN_BIN).string() + "' --mem 'Qr'"});
+  EXPECT_EQ(Con(s, "exec "), std::vector<std::string>{"exec '" + fs::canonical(TARNOGEN_BIN).string() + "' --mem --threads 1 'Qr'"});
   // A five-men pair needs more.
   ProcessResult cinque = Tarnogen(c.path(), {"--slurm", "five", "--recurse", "QRr"});
   ASSERT_EQ(cinque.status, 0) << cinque.out;
@@ -74,6 +74,13 @@ TEST(TarnogenSlurm, OneScriptPerMissingPairWithTheOptionsGiven) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_GT(std::stoll(m[0].substr(14)), mb + 100) << m[0];
   EXPECT_EQ(Con(Leggi(c.path() + "/five/KQRKR.sh"), "exec ")[0].find("--mem"), std::string::npos);
+  // Threads per pair: as many CPUs for the job, and the memory of the further threads.
+  ProcessResult fili = Tarnogen(c.path(), {"--slurm", "threads", "--threads", "3", "--recurse", "QRr"});
+  ASSERT_EQ(fili.status, 0) << fili.out;
+  const std::string t = Leggi(c.path() + "/threads/KQRKR.sh");
+  EXPECT_EQ(Con(t, "#SBATCH --cpus-per-task="), std::vector<std::string>{"#SBATCH --cpus-per-task=3"});
+  EXPECT_GT(std::stoll(Con(t, "#SBATCH --mem=")[0].substr(14)), std::stoll(m[0].substr(14))) << t;
+  EXPECT_NE(Con(t, "exec ")[0].find(" --threads 3 'QRr'"), std::string::npos) << t;
 }
 
 // Stand-ins for sbatch, squeue and scancel: each call is logged; sbatch hands

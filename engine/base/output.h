@@ -1,4 +1,4 @@
-// Output, clock and fatal-error helpers of the engine.
+// Output, move-notation and fatal-error helpers of the engine.
 #pragma once
 #include "bits.h"
 
@@ -6,12 +6,6 @@
 // (the bench keeps the search reports to itself).
 extern bool SEND_MUTED;
 void SEND(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Wall-clock time in microseconds.
-uint64 GetClock();
-// Processor time of the process in microseconds.
-uint64 ProcessorClock();
-// True when a line can be read from standard input without blocking.
-bool TryInput();
 // Writes the move in UCI notation into M and returns M ("NULL" for 0).
 char* Notate(uint32 move, char* M);
 // Fatal errors: a header line, the message, exit status 1.

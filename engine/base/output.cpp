@@ -1,12 +1,8 @@
-#include "uci/utility.h"
-
-#include <sys/select.h>
-#include <sys/time.h>
+#include "base/output.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 bool SEND_MUTED = false;
 
@@ -17,22 +13,6 @@ void SEND(const char* fmt, ...) {
   vprintf(fmt, ap);
   va_end(ap);
   fflush(stdout);
-}
-
-uint64 GetClock() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  return (uint64)tv.tv_sec * 1000000ULL + (uint64)tv.tv_usec;
-}
-
-uint64 ProcessorClock() { return (uint64)((double)clock() * 1000000.0 / CLOCKS_PER_SEC); }
-
-bool TryInput() {
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(0, &set);
-  struct timeval tv = {0, 0};
-  return select(1, &set, nullptr, nullptr, &tv) > 0;
 }
 
 char* Notate(uint32 move, char* M) {
