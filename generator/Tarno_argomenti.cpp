@@ -143,8 +143,8 @@ const Opzione OPZIONI[] = {
     {"--partition", "NAME", "with --slurm: the partition of the jobs", Partizione},
     {"--time-limit", "TIME", "with --slurm: the time limit of each job, such as 4:00:00", Tempo},
     {"--sbatch-arg", "ARG",
-     "with --slurm: one more sbatch option for every job, such as\n"
-     "--account=NAME (may be repeated)",
+     "with --slurm: one more sbatch option for every job (such as\n"
+     "a long option for the account); may be repeated",
      ArgomentoSbatch},
     {"--stats", nullptr, "report value counts of the named bases instead of building",
      Metti<&Richiesta::STATS, true>},

@@ -19,9 +19,13 @@ bool Blocca(int fd) {
 
 }  // namespace
 
-bool SerraturaCoppia::prendi(const TarnoTotalBase* T1, const TarnoTotalBase* T2) {
+void serratura_percorso(const TarnoTotalBase* T1, const TarnoTotalBase* T2, char* out, size_t n) {
   const char* nome = std::strcmp(T1->string, T2->string) <= 0 ? T1->string : T2->string;
-  std::snprintf(percorso_, sizeof(percorso_), "%sLOCK.%s", T1->DIR_NOME, nome);
+  std::snprintf(out, n, "%sLOCK.%s", T1->DIR_NOME, nome);
+}
+
+bool SerraturaCoppia::prendi(const TarnoTotalBase* T1, const TarnoTotalBase* T2) {
+  serratura_percorso(T1, T2, percorso_, sizeof(percorso_));
   // The holder removes the file as it lets go: a lock taken on a file no
   // longer at the path is no lock, and the file is opened again.
   for (int tentativo = 0; tentativo < 100; tentativo++) {

@@ -113,14 +113,15 @@ TEST(TarnogenHelp, ListsEveryOptionAndOnlyOptionsThatParse) {
     elencate.push_back(parola);
     std::vector<std::string> args = {parola};
     // A value is shown in upper case after the option word.
-    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"}};
+    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"},
+                                                           {"DIR", "d"}, {"NAME", "p"}, {"TIME", "9"}, {"ARG", "--qos=q"}};
     if (in >> valore && esempi.count(valore)) args.push_back(esempi.at(valore));
     args.push_back("--help");
     ProcessResult r = Tarnogen(c.path(), args);
     EXPECT_EQ(r.status, 0) << l << "\n" << r.out;
     EXPECT_EQ(r.out, h.out) << l;
   }
-  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--threads", "--max-memory", "--stats", "--verify", "--noload", "--noload3", "--noload4",
+  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--threads", "--max-memory", "--slurm", "--partition", "--time-limit", "--sbatch-arg", "--stats", "--verify", "--noload", "--noload3", "--noload4",
                         "--noload5", "--noload6", "--noload-triple", "--TarnoTripleBase", "--help", "--version"})
     EXPECT_NE(std::find(elencate.begin(), elencate.end(), o), elencate.end()) << o;
   EXPECT_FALSE(c.exists("TarnoTotalBase"));
