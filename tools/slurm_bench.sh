@@ -24,11 +24,17 @@ T=$(mktemp -d /tmp/velbrin-slurm-bench.XXXXXX)
 trap 'slurm_cluster_stop; rm -rf "$T"' EXIT
 echo "load: $(uptime)"
 
-mkdir "$T/jobs-set"
-t0=$(date +%s.%N)
-(cd "$T/jobs-set" && "$TARNOGEN" --mem --jobs "$CPUS" --all "$MEN" >/dev/null 2>&1)
-t1=$(date +%s.%N)
-printf 'tarnogen --mem --jobs %s --all %s on cores %s: %.1fs\n' "$CPUS" "$MEN" "$CORES" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')"
+# --jobs as it is (threads shared out among the jobs running), and with one
+# thread per pair as every Slurm job here has.
+for fili in "" 1; do
+  rm -rf "$T/jobs-set"
+  mkdir "$T/jobs-set"
+  t0=$(date +%s.%N)
+  (cd "$T/jobs-set" && "$TARNOGEN" --mem --jobs "$CPUS" ${fili:+--threads $fili} --all "$MEN" >/dev/null 2>&1)
+  t1=$(date +%s.%N)
+  printf 'tarnogen --mem --jobs %s%s --all %s on cores %s: %.1fs\n' "$CPUS" "${fili:+ --threads $fili}" "$MEN" "$CORES" \
+    "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')"
+done
 
 slurm_cluster_start "$T/cluster" "$CPUS"
 mkdir "$T/slurm-set"
