@@ -24,17 +24,19 @@ T=$(mktemp -d /tmp/velbrin-slurm-bench.XXXXXX)
 trap 'slurm_cluster_stop; rm -rf "$T"' EXIT
 echo "load: $(uptime)"
 
-# --jobs as it is (threads shared out among the jobs running), and with one
-# thread per pair as every Slurm job here has.
-for fili in "" 1; do
+# --jobs as it is (threads shared out among the jobs running) before the Slurm
+# build, and with one thread per pair, as every Slurm job here has, after it.
+jobs_build() {
   rm -rf "$T/jobs-set"
   mkdir "$T/jobs-set"
+  local t0 t1
   t0=$(date +%s.%N)
-  (cd "$T/jobs-set" && "$TARNOGEN" --mem --jobs "$CPUS" ${fili:+--threads $fili} --all "$MEN" >/dev/null 2>&1)
+  (cd "$T/jobs-set" && "$TARNOGEN" --mem --jobs "$CPUS" "$@" --all "$MEN" >/dev/null 2>&1)
   t1=$(date +%s.%N)
-  printf 'tarnogen --mem --jobs %s%s --all %s on cores %s: %.1fs\n' "$CPUS" "${fili:+ --threads $fili}" "$MEN" "$CORES" \
+  printf 'tarnogen --mem --jobs %s %s--all %s on cores %s: %.1fs\n' "$CPUS" "${*:+$* }" "$MEN" "$CORES" \
     "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')"
-done
+}
+jobs_build
 
 slurm_cluster_start "$T/cluster" "$CPUS"
 mkdir "$T/slurm-set"
@@ -50,3 +52,6 @@ for j in $ids; do [ "$(slurm_cluster_state "$j")" = COMPLETED ] || bad=$((bad + 
 printf 'tarnogen --mem --slurm --all %s, %s jobs on %s CPUs (cores %s): %.1fs, %s not completed\n' \
   "$MEN" "$n" "$CPUS" "$CORES" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" "$bad"
 diff -rq "$T/jobs-set/TarnoTotalBase" "$T/slurm-set/TarnoTotalBase" >/dev/null && echo "same files" || echo "FILES DIFFER"
+cd /
+jobs_build --threads 1
+echo "load: $(uptime)"
