@@ -14,6 +14,7 @@
 
 #include "TarnoTotalBase.h"
 #include "TarnoTotalBaseScore.h"
+#include "Tarno_argomenti.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
 #include "Tarno_mfa.h"
@@ -291,7 +292,17 @@ bool triple_disposto(const char* II, uint8 B) {
   char dato[16] = {};
   std::snprintf(dato, sizeof(dato), "%s", II);
   bool buono = std::strlen(II) < sizeof(dato);
-  if (buono && (dato[0] == 'K' || dato[0] == 'k')) buono = un_windows_triple(dato);
+  if (buono && (dato[0] == 'K' || dato[0] == 'k')) {
+    // The file form (Kwrwpbr), or the long form the total bases are named by (KRPKR).
+    char lungo[16];
+    std::memcpy(lungo, dato, sizeof(lungo));
+    buono = un_windows_triple(dato);
+    if (!buono && nome_valido(lungo)) {
+      std::memcpy(dato, lungo, sizeof(dato));
+      un_windows(dato);
+      buono = true;
+    }
+  }
   const int L = (int)std::strlen(dato);
   buono = buono && L >= 1 && L <= 3;
   for (int i = 0; buono && i < L; i++) buono = std::strchr(PEZZI, dato[i]) != nullptr;

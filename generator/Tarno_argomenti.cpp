@@ -49,9 +49,12 @@ bool NonCaricare(Richiesta& R, const char*) {
   return true;
 }
 
+// An option that --probe reads itself.
+bool Nessuna(Richiesta&, const char*) { return true; }
+
 bool Tutte(Richiesta& R, const char* v) {
-  if (std::strlen(v) != 1 || v[0] < '3' || v[0] > '5') {
-    std::printf("--all takes a number of men from 3 to 5, not \"%s\"\n", v);
+  if (std::strlen(v) != 1 || v[0] < '3' || v[0] > '6') {
+    std::printf("--all takes a number of men from 3 to 6, not \"%s\"\n", v);
     return false;
   }
   R.TUTTE = v[0] - '0';
@@ -119,9 +122,10 @@ const Opzione OPZIONI[] = {
     {"--recurse", nullptr, "build missing dependencies first",
      Metti<&Richiesta::RECURSE, true>},
     {"--all", "N",
-     "build every base of up to N men (3 to 5), each after those it needs;\n"
+     "build every base of up to N men (3 to 6), each after those it needs;\n"
      "count the bases built, already present and failed (with --verify:\n"
-     "check them all)",
+     "check them all); with 6, the plan first and each pair in memory\n"
+     "where it fits within --max-memory, else on disk",
      Tutte},
     {"--jobs", "J",
      "build or check up to J pairs at the same time (default: the\n"
@@ -133,7 +137,9 @@ const Opzione OPZIONI[] = {
      Fili},
     {"--max-memory", "SIZE",
      "memory the builds or checks running together may take,\n"
-     "such as 8G or 500M (default: 80% of the machine's memory)",
+     "such as 8G or 500M (default: 80% of the machine's memory);\n"
+     "with --slurm, the memory of one job: each pair in memory where\n"
+     "it fits, else on disk",
      Memoria},
     {"--slurm", "DIR",
      "write a Slurm batch script per pair still missing (with --all N or\n"
@@ -146,6 +152,10 @@ const Opzione OPZIONI[] = {
      "with --slurm: one more sbatch option for every job (such as\n"
      "a long option for the account); may be repeated",
      ArgomentoSbatch},
+    {"--plan", nullptr,
+     "print the plan of the build (each pair's mode and estimated memory\n"
+     "and disk) and build nothing",
+     Metti<&Richiesta::PIANO, true>},
     {"--stats", nullptr, "report value counts of the named bases instead of building",
      Metti<&Richiesta::STATS, true>},
     {"--verify", nullptr, "check the named bases and their colour swaps move by move",
@@ -159,12 +169,16 @@ const Opzione OPZIONI[] = {
     {"--noload-triple", nullptr, "load no triple bases",
      Metti<&Richiesta::TRIPLE_LOAD, false>},
     {"--TarnoTripleBase", nullptr,
-     "build the named triple bases (TarnoTripleBase/<men>/, names such as QRr\n"
-     "or Kwqwrbr) from the total bases instead",
+     "build the named triple bases (TarnoTripleBase/<men>/, names such as QRr,\n"
+     "KQRKR or Kwqwrbr) from the total bases instead",
      Metti<&Richiesta::TRIPLE, true>},
     // Taken before the other arguments are read (see argomenti_lavora).
     {"--probe", nullptr, "then FENs, one per argument: print what the loaded bases say of each",
      Metti<&Richiesta::AIUTO, false>},
+    {"--syzygy", "DIR",
+     "with --probe: print also the Syzygy WDL and DTZ of each FEN, from\n"
+     "the tables in DIR (folders separated by ':')",
+     Nessuna},
     {"--help", nullptr, "print this text", Metti<&Richiesta::AIUTO, true>},
     {"--version", nullptr, "print the version", Metti<&Richiesta::VERSIONE, true>},
 };
@@ -283,6 +297,10 @@ int argomenti_lavora(int n, char** A) {
     std::fflush(stdout);
     return 0;
   }
+  if (R.PIANO && (R.STATS || R.TRIPLE || R.VERIFICA)) {
+    std::printf("--plan shows the plan of a build: it does not go with --stats, --verify or --TarnoTripleBase\n");
+    return 1;
+  }
   if (R.TUTTE && (R.STATS || R.TRIPLE)) {
     std::printf("--all builds or checks total bases: it does not go with --stats or --TarnoTripleBase\n");
     return 1;
@@ -291,9 +309,9 @@ int argomenti_lavora(int n, char** A) {
     std::printf("--partition, --time-limit and --sbatch-arg go with --slurm DIR\n");
     return 1;
   }
-  if (R.SLURM && (R.STATS || R.TRIPLE || R.VERIFICA || R.LAVORI || R.MAX_MEMORIA)) {
+  if (R.SLURM && (R.STATS || R.TRIPLE || R.VERIFICA || R.LAVORI || R.PIANO)) {
     std::printf("--slurm writes scripts that build total bases: it does not go with --stats, --verify, "
-                "--TarnoTripleBase, --jobs or --max-memory\n");
+                "--TarnoTripleBase, --jobs or --plan\n");
     return 1;
   }
   if (R.SLURM && R.STRUT.empty() && !R.TUTTE) {
@@ -314,6 +332,8 @@ int argomenti_lavora(int n, char** A) {
   L.lavori = R.LAVORI ? R.LAVORI : R.FILI ? std::max(1, nuclei / R.FILI) : nuclei;
   L.fili = R.FILI;
   L.nuclei = nuclei;
+  L.piano = R.PIANO;
+  L.scegli_modo = R.TUTTE == 6 && !R.VERIFICA;
   L.memoria = R.MAX_MEMORIA ? R.MAX_MEMORIA : memoria_predefinita();
   int esito = 0;
   if (R.SLURM) {
@@ -322,7 +342,7 @@ int argomenti_lavora(int n, char** A) {
     O.partizione = R.PARTIZIONE;
     O.tempo = R.TEMPO;
     O.extra = R.SBATCH;
-    O.memoria = R.MEM;
+    O.limite = R.MAX_MEMORIA;
     O.fili = R.FILI;
     esito = scrivi_slurm(O, R.STRUT, R.TUTTE, R.RECURSE);
   } else if (R.TRIPLE) {

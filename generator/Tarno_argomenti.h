@@ -14,6 +14,7 @@ struct Richiesta {
   bool TRIPLE = false;
   bool STATS = false;
   bool VERIFICA = false;
+  bool PIANO = false;  // --plan: print the plan of the build only
   int LAVORI = 0;          // --jobs J (0: the number of cores, or with --threads T, the cores / T)
   int FILI = 0;            // --threads T per pair (0: the cores divided among the jobs running)
   unsigned long long MAX_MEMORIA = 0;  // --max-memory in bytes (0: most of the memory)

@@ -14,6 +14,8 @@
 
 #include "TarnoTotalBaseScore.h"
 #include "TarnoTripleBase.h"
+#include "Tarno_apri.h"
+#include "Tarno_calcolo.h"
 #include "Tarno_decomp.h"
 #include "Tarno_disco.h"
 #include "Tarno_gen.h"
@@ -174,45 +176,41 @@ bool TTBfare(const char* nome, int simm, int fili) {
   lavoro_in_corso(T1, T2);
   const bool disco = !MEMORIA;
 
-  const size_t livelli = 128 * 1024 / sizeof(typeDYNAMIC);
-  typeDYNAMIC* pila = (typeDYNAMIC*)std::calloc(livelli, sizeof(typeDYNAMIC));
-  typePOS* P = (typePOS*)std::calloc(1, sizeof(typePOS));
-  if (!pila || !P) fallito("Not enough memory to build %s\n", T1->string);
-  P->DYN = P->DYN_ROOT = pila;
+  bool scritto;
+  {
+    Calcolo C(fili);
+    popolare(pi, T1, C);
+    if (T1 == T2) {
+      T1->simm = 1;
+      if (disco) iniz_una(T1, fili);
+      for (int iter = 0;; iter++) {
+        fareRIMA(T1, T1, C);
+        if (!fareMARCO(T1, iter, T1, C)) break;
+      }
+    } else {
+      if (disco) iniz_una(T1, fili);
+      uint8 pi2[4];
+      for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
+      popolare(pi2, T2, C);
+      T1->simm = T2->simm = 0;
+      for (int iter = 0;; iter++) {
+        fareRIMA(T2, T1, C);
+        if (!fareMARCO(T1, iter, T2, C)) break;
+      }
+      for (int iter = 0;; iter++) {
+        fareRIMA(T1, T2, C);
+        if (!fareMARCO(T2, iter, T1, C)) break;
+      }
+    }
 
-  popolare(P, pi, T1);
-  if (T1 == T2) {
-    T1->simm = 1;
-    if (disco) iniz_una(T1);
-    for (int iter = 0;; iter++) {
-      fareRIMA(T1, T1);
-      if (!fareMARCO(T1, iter, T1)) break;
+    if (disco) fine_una();
+    scritto = disco ? fine_disco(T1, C) : fine_ttb_memoria(T1, C);
+    if (T2 != T1) {
+      if (scritto)
+        scritto = disco ? fine_disco(T2, C) : fine_ttb_memoria(T2, C);
+      else
+        rilascia_lavoro(T2);  // the pair has failed already: one message is enough
     }
-  } else {
-    if (disco) iniz_una(T1);
-    uint8 pi2[4];
-    for (int i = 0; i < 4; i++) pi2[i] = pi[i] ? pi[i] ^ 8 : 0;
-    popolare(P, pi2, T2);
-    T1->simm = T2->simm = 0;
-    for (int iter = 0;; iter++) {
-      fareRIMA(T2, T1);
-      if (!fareMARCO(T1, iter, T2)) break;
-    }
-    for (int iter = 0;; iter++) {
-      fareRIMA(T1, T2);
-      if (!fareMARCO(T2, iter, T1)) break;
-    }
-  }
-  std::free(pila);
-  std::free(P);
-
-  if (disco) fine_una();
-  bool scritto = disco ? fine_disco(T1) : fine_ttb_memoria(T1);
-  if (T2 != T1) {
-    if (scritto)
-      scritto = disco ? fine_disco(T2) : fine_ttb_memoria(T2);
-    else
-      rilascia_lavoro(T2);  // the pair has failed already: one message is enough
   }
   // Both bases are complete under temporary names: only now are they moved
   // into place. A pair that cannot be written leaves no partial file.
@@ -245,7 +243,7 @@ bool stats(const char* A) {
   TarnoTotalBase* T = &TABLE_TOTAL_BASES[b];
   char percorso[1200];
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
-  FILE* F = std::fopen(percorso, "rb");
+  FILE* F = tarno_fopen(percorso);
   if (!F) {
     std::printf("File not found %s\n", A);
     std::fflush(stdout);

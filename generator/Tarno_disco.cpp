@@ -28,10 +28,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Tarno_calcolo.h"
 #include "Tarno_gen.h"
 #include "Tarno_iniz.h"
 #include "Tarno_lavoro.h"
@@ -80,6 +82,8 @@ struct StatoDisco {
   uint64 eventi = 0;
 
   Appunti appunti_main, appunti_io;
+  std::unique_ptr<Calcolo> aiutanti;  // the worker's helpers (several threads only)
+  std::mutex rima_mx;  // loads destination bits while losses are propagated on threads
   std::thread worker, io;
 };
 
@@ -148,8 +152,10 @@ int DESlim(Blocco& lk, uint32 x) {
   return 3;
 }
 
-// Applies the n decrements of one buffer.
-void buf_limp(const tipo_QUO_REM* Q, uint32 n) {
+// Applies the n decrements at Q; atomically when other threads apply
+// decrements to the same slices at the same time (supp then guards the SUPP
+// file).
+void Applica(const tipo_QUO_REM* Q, uint32 n, std::mutex* supp) {
   StatoDisco& D = DISCO;
   for (uint32 i = 0; i < n; i++) {
     const uint32 x = Q[i].quo;
@@ -163,8 +169,24 @@ void buf_limp(const tipo_QUO_REM* Q, uint32 n) {
       p = D.PILA_DEST[x].load(std::memory_order_acquire);
     }
     uint8* per = D.DEST_BITS[x].load(std::memory_order_acquire);
-    decrementa(p + Q[i].rem, per, x, Q[i].rem, D.desTTB);
+    if (supp)
+      decrementa_fili(p + Q[i].rem, per, x, Q[i].rem, D.desTTB, *supp);
+    else
+      decrementa(p + Q[i].rem, per, x, Q[i].rem, D.desTTB);
   }
+}
+
+// Applies the n decrements of one buffer: with helpers, parts of it on their
+// threads at once (the slices they reach stay loaded until the whole buffer is
+// done, as BUF_UTIL keeps them).
+void buf_limp(const tipo_QUO_REM* Q, uint32 n) {
+  StatoDisco& D = DISCO;
+  constexpr uint32 PARTE = 16384;
+  if (!D.aiutanti || n <= PARTE) return Applica(Q, n, nullptr);
+  D.aiutanti->per_parti((n + PARTE - 1) / PARTE, [&](uint64 k, FiloGen& f) {
+    const uint32 da = (uint32)k * PARTE;
+    Applica(Q + da, std::min(PARTE, n - da), f.supp_mx);
+  });
 }
 
 void pthread_buf() {
@@ -228,7 +250,7 @@ bool aDESbits(TarnoTotalBase* T, uint64 fetta, int k) {
   D.dbp_libero &= ~(1ULL << b);
   disco_leggi_bits(T, k, fetta, D.des_bit_pila[b]);
   D.DES_NUM_FETTA[fetta] = b;
-  D.DEST_BITS[fetta].store(D.des_bit_pila[b], std::memory_order_relaxed);
+  D.DEST_BITS[fetta].store(D.des_bit_pila[b], std::memory_order_release);
   return true;
 }
 
@@ -251,8 +273,9 @@ int disco_fette_destra(bool pedone) {
   return n > MAX_DESTRA ? MAX_DESTRA : n;
 }
 
-void iniz_una(TarnoTotalBase* tb) {
+void iniz_una(TarnoTotalBase* tb, int fili) {
   StatoDisco& D = DISCO;
+  if (fili > 1) D.aiutanti = std::make_unique<Calcolo>(fili, false);
   D.n_destra = disco_fette_destra(tb->PEDONE);
   if (fette_contemporanee(tb->PEDONE) > MAX_DESTRA) lavoro_fatale("MALATO DESTRO %s\n", tb->string);
   for (auto& b : D.BUFFER) {
@@ -269,6 +292,7 @@ void iniz_una(TarnoTotalBase* tb) {
 
 void fine_una() {
   StatoDisco& D = DISCO;
+  D.aiutanti.reset();
   for (auto& b : D.BUFFER) {
     std::free(b);
     b = nullptr;
@@ -283,11 +307,12 @@ void fine_una() {
   D.appunti_main = Appunti();
 }
 
-void disco_popolare_fetta(TarnoTotalBase* T, uint64 s) {
-  DISCO_FWRITE1(T, s, T->sbuf, DISCO.appunti_main);
-  DISCO_FWRITE2(T, VITT, s, T->vbuf, DISCO.appunti_main);
-  DISCO_FWRITE2(T, PERD, s, T->pbuf, DISCO.appunti_main);
-  DISCO_FWRITE2(T, MARC, s, T->mbuf, DISCO.appunti_main);
+void disco_popolare_fetta(TarnoTotalBase* T, uint64 s, const uint8* sb, const uint8* vb, const uint8* pb,
+                          const uint8* mb) {
+  DISCO_FWRITE1(T, s, sb, DISCO.appunti_main);
+  DISCO_FWRITE2(T, VITT, s, vb, DISCO.appunti_main);
+  DISCO_FWRITE2(T, PERD, s, pb, DISCO.appunti_main);
+  DISCO_FWRITE2(T, MARC, s, mb, DISCO.appunti_main);
 }
 
 void disco_leggi_bits(TarnoTotalBase* T, int k, uint64 s, uint8* A) {
@@ -321,6 +346,20 @@ void indice_DES_disco(uint64 slice, uint64 number, TarnoTotalBase* des) {
     bits = D.DEST_BITS[slice].load(std::memory_order_relaxed);
   }
   bits[number >> 3] |= (uint8)(1 << (number & 7));
+}
+
+void indice_DES_disco_fili(uint64 slice, uint64 number, TarnoTotalBase* des) {
+  StatoDisco& D = DISCO;
+  uint8* bits = D.DEST_BITS[slice].load(std::memory_order_acquire);
+  if (!bits) {
+    std::lock_guard<std::mutex> lk(D.rima_mx);
+    bits = D.DEST_BITS[slice].load(std::memory_order_relaxed);
+    if (!bits) {
+      if (!aDESbits(des, slice, MARC)) lavoro_fatale("DESTRO BITS!\n");
+      bits = D.DEST_BITS[slice].load(std::memory_order_relaxed);
+    }
+  }
+  std::atomic_ref<uint8>(bits[number >> 3]).fetch_or((uint8)(1 << (number & 7)), std::memory_order_relaxed);
 }
 
 void rima_dopo_fetta(TarnoTotalBase* des, const sint16* fine_des) {
@@ -417,12 +456,14 @@ void marco_fine() {
 
 // ---- Finishing ----
 
-bool fine_disco(TarnoTotalBase* T) {
+bool fine_disco(TarnoTotalBase* T, Calcolo& C) {
   disco_togli(T, PERD);
   disco_togli(T, MARC);
   std::free(T->sbuf);
   std::free(T->vbuf);
-  T->sbuf = (uint8*)std::malloc(T->PawnMult + BLOCCO_POSIZIONI);
+  // Value bytes gather until a batch of blocks for the threads is there.
+  const uint64 lotto = 8 * (uint64)C.fili() * BLOCCO_POSIZIONI;
+  T->sbuf = (uint8*)std::malloc(T->PawnMult + lotto + BLOCCO_POSIZIONI);
   T->vbuf = (uint8*)std::malloc(T->PawnMult8 + 8192);
   if (!T->sbuf || !T->vbuf) lavoro_fatale("Not enough memory to finish %s\n", T->string);
   bool ok;
@@ -439,13 +480,13 @@ bool fine_disco(TarnoTotalBase* T) {
       DISCO_FREAD2(T, VITT, j, T->vbuf);
       converti_fetta(T, j, riga, T->vbuf);
       pendenti += T->PawnMult;
-      uint64 da = 0;
-      for (; ok && pendenti - da >= BLOCCO_POSIZIONI; da += BLOCCO_POSIZIONI)
-        ok = S.blocco(T->sbuf + da, (int)BLOCCO_POSIZIONI);
-      std::memmove(T->sbuf, T->sbuf + da, pendenti - da);
-      pendenti -= da;
+      if (pendenti < lotto) continue;
+      const uint64 pieni = pendenti / BLOCCO_POSIZIONI * BLOCCO_POSIZIONI;
+      ok = S.blocchi(T->sbuf, pieni, C);
+      std::memmove(T->sbuf, T->sbuf + pieni, pendenti - pieni);
+      pendenti -= pieni;
     }
-    if (ok && pendenti) ok = S.blocco(T->sbuf, (int)pendenti);
+    if (ok && pendenti) ok = S.blocchi(T->sbuf, pendenti, C);
     ok = ok && S.chiudi();
   }
   disco_togli(T, RIMA);

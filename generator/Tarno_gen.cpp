@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Tarno_gen_gruppi.h"
+#include "Tarno_lettore.h"
 #include "TarnoTotalBaseScore.h"
 #include "Tarno_iniz.h"
 #include "mobility.h"
@@ -164,10 +165,29 @@ template <Color Us> bool Attacca(const typePOS* P, int s) {
 template bool Attacca<WHITE>(const typePOS*, int);
 template bool Attacca<BLACK>(const typePOS*, int);
 
-int sonda_valore(typePOS* P) {
+int sonda_valore(typePOS* P, LettoreValori* L) {
   int v;
-  TotalBaseScore(P, &v);
-  return v;
+  if (!L) {
+    TotalBaseScore(P, &v);
+    return v;
+  }
+  type_PiSq Q;
+  std::memset(&Q, 0, sizeof(Q));
+  uint64 men = P->OccupiedBW & ~(SqSet[P->wKsq] | SqSet[P->bKsq]);
+  if (POPCNT(men) > 4) return 0;
+  for (int n = 0; men; BitClear(men), n++) {
+    const int s = BSF(men);
+    Q.pi[n] = RIMAP[P->sq[s]];
+    Q.sq[n] = (uint8)s;
+    if (Q.pi[n] == tbP || Q.pi[n] == tbp) Q.pedone = 1;
+  }
+  Q.wK = P->wKsq;
+  Q.bK = P->bKsq;
+  Q.wtm = P->wtm;
+  int tb, rf;
+  uint64 ind;
+  if (!tot_ind_ott(&Q, &tb, &ind, nullptr, &rf)) return 0;
+  return L->valore(tb, (uint64)rf * TABLE_TOTAL_BASES[tb].PawnMult + ind);
 }
 
 void pos_imposta(typePOS* P, const uint8 pi[4], const uint8 sq[4], int wK, int bK, int wtm) {

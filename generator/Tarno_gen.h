@@ -5,6 +5,9 @@
 #include "Tarno_iniz.h"
 #include "position.h"
 
+struct FiloGen;
+class LettoreValori;
+
 // A decoded position prepared for un-move generation, seen from the other base:
 // the side that has just moved is White and to move.
 struct tipo_fPOS {
@@ -21,6 +24,7 @@ struct tipo_fPOS {
   uint64 PEDONE;
   uint64 re_fetta;
   uint64 PawnOnFourth;
+  FiloGen* filo = nullptr;  // the thread decoding it (set by its owner, kept by FORZA_POS)
 };
 
 // One per king pair, used to order the slices.
@@ -57,9 +61,10 @@ uint32 CountBlack(typePOS* POSITION, uint64* ep);
 // True when a man of colour Us attacks square s (occupancy as in the position).
 template <Color Us> bool Attacca(const typePOS* POSITION, int s);
 
-// Value (Part of the total-base value byte: 1 win, 2 draw, 3 + n loss) of a
-// position without en passant, looked up in the registered bases; 0 if none.
-int sonda_valore(typePOS* POSITION);
+// Value (the total-base value byte: 1 win, 2 draw, 3 + n loss) of a position
+// without en passant, looked up in the registered bases through L (null: the
+// block cache, one thread only); 0 if none.
+int sonda_valore(typePOS* POSITION, LettoreValori* L);
 
 // Sets up the work position from a placement: White to move, engine codes with
 // light and dark bishops, bitboards, rotated occupancies and attack maps.
@@ -73,8 +78,10 @@ TarnoTotalBase* altra_base(const TarnoTotalBase* T);
 // other base.
 void FORZA_POS(TarnoTotalBase* TotalBase, uint64 PositionCount, tipo_fPOS* fpos);
 
-// Called for every predecessor: its king slice and number in the other base.
-typedef void (*tipoINDICE)(uint64 slice, uint64 number, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB);
+// Called for every predecessor: its king slice and number in the other base,
+// and the thread (fpos->filo) that found it.
+typedef void (*tipoINDICE)(uint64 slice, uint64 number, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB,
+                           FiloGen* filo);
 
 void mossaPROCi(int sq, int b, int i, tipo_fPOS* fpos, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB,
                 int simm, tipoINDICE INDICE);
@@ -86,7 +93,7 @@ void iMOSSA_RE(uint64 TARGA, tipo_fPOS* fpos, TarnoTotalBase* sinTTB, TarnoTotal
 // Black's en-passant replies to a White double step that put a pawn on s, in a
 // position with Black to move: the largest value, for White to move after the
 // capture, of a legal capture (0 when there is none).
-int ep_risposta(typePOS* POSITION, int s);
+int ep_risposta(typePOS* POSITION, int s, LettoreValori* L);
 
 // How a White double step back from a rank-4 pawn fares against the en-passant
 // capture in the decoded position: the best value, for the side that moved, of

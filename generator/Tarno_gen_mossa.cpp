@@ -1,6 +1,7 @@
 // Un-move generation: the predecessors of a decoded position, given directly as
 // position numbers of the other base.
 #include "Tarno_gen.h"
+#include "Tarno_calcolo.h"
 #include "Tarno_gen_gruppi.h"
 #include "mobility.h"
 
@@ -55,16 +56,16 @@ uint64 Alfiere(int s, uint64 occ) {
 void mossaPROCi(int sq, int b, int i, tipo_fPOS* F, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB, int simm,
                 tipoINDICE INDICE) {
   const uint64 n = F->ind + Delta(F, i, sq, b, false);
-  INDICE(F->re_fetta, n, sinTTB, desTTB);
+  INDICE(F->re_fetta, n, sinTTB, desTTB, F->filo);
   if (F->Double != ~0ULL) {
     const uint64 g = F->Double + Delta(F, i, lanc_diag[sq], lanc_diag[b], true);
-    if (!(simm && g == n)) INDICE(F->re_fetta, g, sinTTB, desTTB);
+    if (!(simm && g == n)) INDICE(F->re_fetta, g, sinTTB, desTTB, F->filo);
   }
 }
 
 void iMOSSA_PEDONE(int sq, int b, int i, tipo_fPOS* F, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB,
                    tipoINDICE INDICE) {
-  INDICE(F->re_fetta, F->ind + Delta(F, i, sq, b, false), sinTTB, desTTB);
+  INDICE(F->re_fetta, F->ind + Delta(F, i, sq, b, false), sinTTB, desTTB, F->filo);
 }
 
 void iMOSSA_RE(uint64 TARGA, tipo_fPOS* F, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB, int simm,
@@ -81,19 +82,19 @@ void iMOSSA_RE(uint64 TARGA, tipo_fPOS* F, TarnoTotalBase* sinTTB, TarnoTotalBas
     uint64 ind, Double;
     int rf;
     if (!ott_indice(&Q, &ind, &Double, &rf)) continue;
-    INDICE((uint64)rf, ind, sinTTB, desTTB);
-    if (Double != ~0ULL && !(simm && Double == ind)) INDICE((uint64)rf, Double, sinTTB, desTTB);
+    INDICE((uint64)rf, ind, sinTTB, desTTB, F->filo);
+    if (Double != ~0ULL && !(simm && Double == ind)) INDICE((uint64)rf, Double, sinTTB, desTTB, F->filo);
   }
 }
 
-int ep_risposta(typePOS* P, int s) {
+int ep_risposta(typePOS* P, int s, LettoreValori* L) {
   int peggiore = 0;
   for (int d : {-1, 1}) {
     const int c = s + d;
     if (FILE_OF(s) + d < 0 || FILE_OF(s) + d > 7 || P->sq[c] != bEnumP) continue;
     const uint32 m = MakeMoveWord(c, s - 8, FlagEP);
     MakeBlack(P, m);
-    if (!Attacca<WHITE>(P, P->bKsq)) peggiore = std::max(peggiore, sonda_valore(P));
+    if (!Attacca<WHITE>(P, P->bKsq)) peggiore = std::max(peggiore, sonda_valore(P, L));
     UndoBlack(P, m);
   }
   return peggiore;
@@ -104,7 +105,7 @@ int ep_valore(const tipo_fPOS* F, int s) {
   typePOS P;
   P.DYN = P.DYN_ROOT = stack;
   pos_imposta(&P, F->pi, F->sq, F->wK, F->bK, 0);
-  return ep_risposta(&P, s);
+  return ep_risposta(&P, s, F->filo ? F->filo->lettore : nullptr);
 }
 
 void genera_predecessori(tipo_fPOS* F, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB, int simm,

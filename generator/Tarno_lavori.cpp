@@ -16,11 +16,30 @@
 
 #include "TarnoTotalBase.h"
 #include "Tarno_build.h"
+#include "Tarno_disco.h"
+#include "Tarno_mfa.h"
 #include "Tarno_gen.h"
 #include "Tarno_tutte.h"
 #include "Tarno_verifica.h"
 
 namespace {
+
+// An amount of memory as a person writes it: in the largest unit that holds it
+// whole (1 KB, 500 MB, 8 GB), else in megabytes with a decimal.
+std::string Misura(uint64 b) {
+  char t[48];
+  if (b >= (1ULL << 30) && b % (1ULL << 30) == 0)
+    std::snprintf(t, sizeof(t), "%llu GB", (unsigned long long)(b >> 30));
+  else if (b >= (1ULL << 20) && (b % (1ULL << 20) == 0 || b >= (100ULL << 20)))
+    std::snprintf(t, sizeof(t), "%llu MB", (unsigned long long)(b >> 20));
+  else if (b >= (1ULL << 20))
+    std::snprintf(t, sizeof(t), "%.1f MB", (double)b / (1 << 20));
+  else if (b % 1024 == 0)
+    std::snprintf(t, sizeof(t), "%llu KB", (unsigned long long)(b >> 10));
+  else
+    std::snprintf(t, sizeof(t), "%llu bytes", (unsigned long long)b);
+  return t;
+}
 
 enum Stato { ATTESA, IN_CORSO, FATTO, FALLITO };
 
@@ -36,6 +55,8 @@ struct Lavoro {
   int fili = 1;            // threads it runs on
   uint64 catena = 0;       // positions on the longest chain of jobs waiting for this one
   bool conta = false;      // one of the pairs of --all
+  bool disco = false;      // built on disk
+  uint64 su_disco = 0;     // estimated peak bytes of its files
   Stato stato = ATTESA;
   pid_t pid = -1;
   FILE* uscita = nullptr;  // what the child prints
@@ -146,10 +167,8 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       }
     }
     std::vector<int> pronti;
-    size_t in_attesa = 0;
     for (size_t i = 0; i < L.size(); i++) {
       if (L[i].stato != ATTESA) continue;
-      in_attesa++;
       bool ok = true;
       for (int d : L[i].prima) ok = ok && L[d].stato == FATTO;
       if (ok) pronti.push_back((int)i);
@@ -166,11 +185,9 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       // Fewer threads when the memory of more would not fit.
       while (!lim.fili && J.fili > 1 && occupata + Memoria(J, J.fili) > lim.memoria) J.fili--;
       if (Memoria(J, J.fili) > lim.memoria) {
-        std::printf("Not started %s: it needs about %llu MB, more than the %llu MB allowed (--max-memory)\n",
-                    Mostra(J.nome.c_str()), (unsigned long long)(Memoria(J, J.fili) >> 20),
-                    (unsigned long long)(lim.memoria >> 20));
+        std::printf("Not started %s: it needs about %s, more than the %s allowed (--max-memory)\n",
+                    Mostra(J.nome.c_str()), Misura(Memoria(J, J.fili)).c_str(), Misura(lim.memoria).c_str());
         chiudi(J, false);
-        in_attesa--;
         continue;
       }
       if (occupata + Memoria(J, J.fili) > lim.memoria) continue;  // later, with fewer jobs running
@@ -180,7 +197,6 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
       if (!J.uscita) {
         std::printf("Not started %s: no temporary file for its output\n", Mostra(J.nome.c_str()));
         chiudi(J, false);
-        in_attesa--;
         continue;
       }
       const int fili = J.fili;
@@ -201,16 +217,15 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
         std::fclose(J.uscita);
         J.uscita = nullptr;
         chiudi(J, false);
-        in_attesa--;
         continue;
       }
       J.pid = pid;
       J.stato = IN_CORSO;
       in_corso++;
-      in_attesa--;
       occupata += Memoria(J, J.fili);
       fili_in_uso += J.fili;
-      std::fprintf(stderr, "Started %s: %d running, %.1fs elapsed\n", J.mostra.c_str(), in_corso, Secondi(inizio));
+      std::fprintf(stderr, "Started %s on %d thread%s: %d running, %.1fs elapsed\n", J.mostra.c_str(), J.fili,
+                   J.fili == 1 ? "" : "s", in_corso, Secondi(inizio));
     }
     if (in_corso == 0) continue;  // what is left waits for nothing that runs: failures above settle it
     int st = 0;
@@ -265,6 +280,9 @@ struct Piano {
   std::map<std::string, int> indice;  // Coppia() -> job
   std::set<std::string> chiesti;      // Coppia() of the pairs asked for, built even when present
   bool ricorsione = false;
+  bool disco = false;   // every pair on disk (unless scegli)
+  bool scegli = false;  // each pair in memory where it fits within limite, else on disk
+  uint64 limite = 0;
 
   // The job building the pair of base nome, planned with what it needs; -1
   // after a message when a dependency is missing and may not be built.
@@ -301,7 +319,9 @@ struct Piano {
     }
     Lavoro J = Nuovo(N);
     J.prima = std::move(prima);
-    J.memoria = memoria_costruzione(N);
+    J.disco = scegli ? memoria_costruzione(N) > limite : disco;
+    J.memoria = J.disco ? memoria_disco(N) : memoria_costruzione(N);
+    J.su_disco = disco_costruzione(N, J.disco);
     J.per_filo = memoria_filo(N);
     J.lettore = memoria_lettore(N);
     L.push_back(std::move(J));
@@ -323,6 +343,25 @@ uint64 memoria_costruzione(const char* N) {
   // About 1.4 bytes per position of the pair, and the block cache and tables
   // every process has.
   return Posizioni(N, &basi) * 14 / 10 + (64ULL << 20);
+}
+
+uint64 memoria_disco(const char* N) {
+  // The destination slices held at once, the four request buffers, the slice
+  // buffers of both bases, the slice lengths, and the tables every process has.
+  TarnoTotalBase T{};
+  TarnoTotal_forma(&T, N);
+  const uint64 p8 = (T.PawnMult + 7) / 8;
+  const uint64 fette = T.PEDONE ? RE_PEDONE_NUM : RE_NORMALE_NUM;
+  return (uint64)disco_fette_destra(T.PEDONE) * (T.PawnMult + p8) + 4 * (8ULL << 20) +
+         2 * (T.PawnMult + 3 * p8) + 2 * 4 * 4 * fette + (64ULL << 20);
+}
+
+uint64 disco_costruzione(const char* N, bool disco) {
+  // The finished files, taken as a quarter of a byte per position; on disk the
+  // work files too: a byte and three bits per position, stored raw at worst.
+  int basi;
+  const uint64 p = Posizioni(N, &basi);
+  return p / 4 + (disco ? p + 3 * p / 8 : 0);
 }
 
 uint64 memoria_filo(const char* N) {
@@ -359,10 +398,15 @@ struct Pianificato {
 
 // The plan of the pairs of `nomi` and, with `tutte`, of every pair of up to that
 // many men that is not present. A named pair is planned even when present
-// unless `salta_presenti`.
-void Pianifica(Pianificato& R, const std::vector<const char*>& nomi, int tutte, bool ricorsione, bool salta_presenti) {
+// unless `salta_presenti`. Each pair is built in the mode MEMORIA says, or with
+// `scegli` in memory where its estimate fits within `limite` and else on disk.
+void Pianifica(Pianificato& R, const std::vector<const char*>& nomi, int tutte, bool ricorsione, bool salta_presenti,
+               bool scegli, uint64 limite) {
   Piano& P = R.P;
   P.ricorsione = ricorsione;
+  P.disco = !MEMORIA;
+  P.scegli = scegli;
+  P.limite = limite;
   for (const char* a : nomi) {
     char N[8] = {}, S[8] = {};
     int simm;
@@ -397,10 +441,10 @@ void Pianifica(Pianificato& R, const std::vector<const char*>& nomi, int tutte, 
 
 }  // namespace
 
-bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili,
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili, uint64 limite,
                   std::vector<CoppiaPiano>& out) {
   Pianificato R;
-  Pianifica(R, nomi, tutte, ricorsione, true);
+  Pianifica(R, nomi, tutte, ricorsione, true, limite != 0, limite);
   out.clear();
   for (const Lavoro& J : R.P.L) {
     // Named after the base of the pair that comes first in the alphabet (KRK
@@ -416,6 +460,7 @@ bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsio
     C.prima = J.prima;
     C.basi = J.basi;
     C.memoria = Memoria(J, fili);
+    C.disco = J.disco;
     out.push_back(std::move(C));
   }
   return R.ok && R.fallite == 0;
@@ -423,15 +468,39 @@ bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsio
 
 bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& lim) {
   Pianificato R;
-  Pianifica(R, nomi, tutte, ricorsione, false);
+  Pianifica(R, nomi, tutte, ricorsione, false, lim.scegli_modo, lim.memoria);
   Piano& P = R.P;
   const std::vector<int>& chiesti = R.chiesti;
   const int totale = R.totale, presenti = R.presenti, fallite_piano = R.fallite;
   bool ok = R.ok;
+  if (lim.piano || P.scegli) {
+    int in_memoria = 0;
+    uint64 picco = 0, file = 0;
+    for (const Lavoro& J : P.L) {
+      in_memoria += !J.disco;
+      picco = std::max(picco, J.memoria);
+      file += J.posizioni / 4;
+    }
+    std::printf("Plan: %zu pairs, %d in memory and %zu on disk within %llu MB (--max-memory); "
+                "the largest needs about %llu MB, the finished files about %llu MB in all\n",
+                P.L.size(), in_memoria, P.L.size() - (size_t)in_memoria, (unsigned long long)(lim.memoria >> 20),
+                (unsigned long long)(picco >> 20), (unsigned long long)(file >> 20));
+    for (const Lavoro& J : P.L)
+      std::printf("Plan %s: %llu positions, %s, about %llu MB of memory and %llu MB of disk\n", J.mostra.c_str(),
+                  (unsigned long long)J.posizioni, J.disco ? "on disk" : "in memory",
+                  (unsigned long long)(J.memoria >> 20), (unsigned long long)(J.su_disco >> 20));
+    if (lim.piano) {
+      std::fflush(stdout);
+      return ok;
+    }
+  }
   std::fflush(stdout);
   Esegui(
       P.L, lim, "built",
-      [&](int i, int fili) { return TotalBasePrepare(P.L[i].nome.c_str(), false, fili) ? 0 : 1; },
+      [&](int i, int fili) {
+        MEMORIA = P.L[i].disco ? 0 : 1;
+        return TotalBasePrepare(P.L[i].nome.c_str(), false, fili) ? 0 : 1;
+      },
       [&](int i) {
         // Registered here too, for the jobs still to start.
         const char* N = P.L[i].nome.c_str();
@@ -462,7 +531,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
 bool verifica_in_parallelo(const std::vector<const char*>& nomi, const Limiti& lim) {
   if (nomi.size() <= 1 || lim.lavori <= 1) {
     bool ok = true;
-    for (const char* a : nomi) ok = tarno_verifica(a, lim.lavori) && ok;
+    for (const char* a : nomi) ok = tarno_verifica(a, lim.fili ? lim.fili : lim.lavori) && ok;
     return ok;
   }
   std::vector<Lavoro> L;

@@ -16,6 +16,8 @@ struct Limiti {
   uint64 memoria = 0;    // bytes the running jobs may take together
   int fili = 0;          // threads per job (0: the cores divided among the jobs running)
   int nuclei = 1;        // cores the run may use
+  bool piano = false;    // print the plan of a build and build nothing
+  bool scegli_modo = false;  // each pair in memory where it fits, else on disk
 };
 
 // Bytes of physical memory the run may take when nothing is said: most of the
@@ -24,6 +26,10 @@ uint64 memoria_predefinita();
 
 // Estimated peak bytes of building the pair of canonical short name N in memory.
 uint64 memoria_costruzione(const char* N);
+// Estimated peak bytes of building the pair of N on disk, and of its files
+// (the finished ones, and the work files on disk).
+uint64 memoria_disco(const char* N);
+uint64 disco_costruzione(const char* N, bool disco);
 // Estimated further bytes of every thread beyond the first of that build, and
 // of the values of the bases it probes, held once it runs on several threads.
 uint64 memoria_filo(const char* N);
@@ -36,7 +42,10 @@ uint64 memoria_lettore(const char* N);
 // With `tutte`, a pair is skipped when both its bases are registered, and the
 // run ends with "All bases of up to %d men: %d in all, %d built, %d already
 // present, %d failed" counting one-sided bases. True when every requested base
-// was built and, with `tutte`, none failed.
+// was built and, with `tutte`, none failed. With L.piano or L.scegli_modo the
+// plan comes first: a line with the totals, then per pair its positions, mode
+// and estimated memory and disk ("Plan KQKR: ..."); with L.piano nothing is
+// built (true unless a name could not be planned).
 bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& L);
 
 // One pair of a plan: what a job builds and what it waits for.
@@ -47,15 +56,17 @@ struct CoppiaPiano {
   std::vector<int> prima; // pairs (earlier in the plan) that must be finished first
   int basi = 2;           // 1 for a base that is its own colour swap
   uint64 memoria = 0;     // estimated peak bytes of its build on the threads asked for
+  bool disco = true;      // built on disk (else in memory)
 };
 
 // The plan --jobs runs, for a scheduler of another kind: the pairs of `nomi`
 // and, with `tutte`, of every base of up to that many men, each after what it
 // needs, missing dependencies planned too when `ricorsione` is set, each build
-// on `fili` threads. Pairs whose two bases are registered are left out, named
-// ones too. False, after a line naming it, when a dependency is missing and
-// may not be planned.
-bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili,
+// on `fili` threads, in the mode MEMORIA says or, with a `limite` in bytes, in
+// memory where its estimate fits within it and else on disk. Pairs whose two
+// bases are registered are left out, named ones too. False, after a line naming
+// it, when a dependency is missing and may not be planned.
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili, uint64 limite,
                   std::vector<CoppiaPiano>& out);
 
 // Checks the named bases and their colour swaps, several at once, the threads

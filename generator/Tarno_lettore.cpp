@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Tarno_apri.h"
 #include "Tarno_decomp.h"
 #include "Tarno_fili.h"
+#include "Tarno_lavoro.h"
 
-LettoreValori::LettoreValori() : basi_(NUM_TOTAL_BASES), zeri_(new uint8[BLOCCO_POSIZIONI]()) {
+LettoreValori::LettoreValori(bool fatale)
+    : basi_(NUM_TOTAL_BASES), fatale_(fatale), zeri_(new uint8[BLOCCO_POSIZIONI]()) {
   for (int b = 0; b < NUM_TOTAL_BASES; b++) {
     const TarnoTotalBase* T = &TABLE_TOTAL_BASES[b];
     if (!T->indici) continue;
@@ -39,7 +42,7 @@ const uint8* LettoreValori::Carica(int b, uint64 k) {
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
   int fd = B.fd.load(std::memory_order_acquire);
   if (fd < 0) {
-    const int nuovo = open(percorso, O_RDONLY | O_CLOEXEC);
+    const int nuovo = tarno_apri(percorso);
     if (nuovo >= 0 && !B.fd.compare_exchange_strong(fd, nuovo)) close(nuovo);
     else fd = nuovo;
   }
@@ -53,6 +56,7 @@ const uint8* LettoreValori::Carica(int b, uint64 k) {
   const uint8* atteso = nullptr;
   if (!ok) {
     std::free(pagina);
+    if (fatale_) lavoro_fatale("TarnoTotalBase %s: damaged block %llu\n", T->string, (unsigned long long)k);
     if (!B.guasto.exchange(true)) {
       std::printf("DATA failed %s (block %llu)\n", percorso, (unsigned long long)k);
       std::fflush(stdout);

@@ -10,8 +10,9 @@
 
 class LettoreValori {
  public:
-  // Covers the bases registered now.
-  LettoreValori();
+  // Covers the bases registered now. With fatale, a block that cannot be read
+  // ends the build (the values it would give cannot be built on).
+  explicit LettoreValori(bool fatale = false);
   ~LettoreValori();
   LettoreValori(const LettoreValori&) = delete;
   LettoreValori& operator=(const LettoreValori&) = delete;
@@ -40,6 +41,7 @@ class LettoreValori {
   const uint8* Carica(int b, uint64 k);
   std::vector<Base> basi_;
   std::atomic<uint64> pagine_{0};
+  bool fatale_;
   // Stands for every block that cannot be read: no value.
   std::unique_ptr<uint8[]> zeri_;
 };

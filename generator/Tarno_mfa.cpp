@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "Tarno_calcolo.h"
 #include "Tarno_disco.h"
 #include "Tarno_gen.h"
 #include "Tarno_lavoro.h"
@@ -59,13 +64,13 @@ void NomeSupp(char* out, size_t n, const TarnoTotalBase* T, int parte) {
 }
 
 // The state of a position and of its diagonal twin (all ones when none) in the
-// slice being set up (the record's slice views).
+// slice being set up.
 struct Stato {
-  TarnoTotalBase* T;
+  uint8* byte_fetta;
   uint64 a, b;
   void byte(uint8 v) const {
-    T->sbuf[a] = v;
-    if (b != ~0ULL) T->sbuf[b] = v;
+    byte_fetta[a] = v;
+    if (b != ~0ULL) byte_fetta[b] = v;
   }
   void bit(uint8* riga) const {
     Segna(riga, a);
@@ -73,11 +78,91 @@ struct Stato {
   }
 };
 
+// Sets up king slice rf of T: its work bytes s and bits m (won), v (decided
+// by the bits alone) and p (lost), every byte written here. P is the thread's
+// work position, L its reader of the bases probed.
+void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], TarnoTotalBase* T, uint64 rf, uint8* sb,
+                 uint8* mb, uint8* vb, uint8* pb) {
+  static const uint32 PROMOZIONI[4] = {FlagPromQ, FlagPromR, FlagPromB, FlagPromN};
+  const bool pedone = T->PEDONE;
+  const uint16 kk = pedone ? inverso_pedone_re[rf] : inverso_normale_re[rf];
+  const int K1 = kk >> 6, K2 = kk & 63;
+  std::memset(mb, 0, T->PawnMult8);
+  std::memset(vb, 0, T->PawnMult8);
+  std::memset(pb, 0, T->PawnMult8);
+  std::memset(sb, LAVORO_VUOTO, T->PawnMult);
+  uint8 sq[4] = {};
+  enumera_posizioni(pi, sq, 0, [&]() {
+    type_PiSq Q;
+    uint64 occ = SqSet[K1] | SqSet[K2];
+    bool sovrapposti = false;
+    for (int i = 0; i < 4; i++) {
+      Q.pi[i] = pi[i];
+      Q.sq[i] = sq[i];
+      if (!pi[i]) continue;
+      sovrapposti |= (occ & SqSet[sq[i]]) != 0;
+      occ |= SqSet[sq[i]];
+    }
+    Q.wK = (uint8)K1;
+    Q.bK = (uint8)K2;
+    Q.wtm = 1;
+    Q.pedone = pedone;
+    uint64 ind, Double;
+    int r;
+    if (!ott_indice(&Q, &ind, &Double, &r)) return;
+    if (Double != ~0ULL && Double < ind) return;  // the twin sets both
+    const Stato S{sb, ind, Double == ind ? ~0ULL : Double};
+    auto impossibile = [&]() {
+      S.byte(LAVORO_IMPOSS);
+      S.bit(vb);
+    };
+    if (sovrapposti) return impossibile();
+    pos_imposta(P, pi, sq, K1, K2, 1);
+    if (Attacca<WHITE>(P, K2)) return impossibile();
+
+    uint32 lista[256];
+    uint32* fine = WhiteCaptures(P, lista, ~0ULL);
+    bool cattura = false;
+    uint32 patte = 0;
+    for (uint32* m = lista; m < fine; m++) {
+      const int quante = IsPromotion(*m) ? 4 : 1;
+      for (int k = 0; k < quante; k++) {
+        const uint32 mm = IsPromotion(*m) ? (*m & ~(uint32)FlagMask) | PROMOZIONI[k] : *m;
+        MakeWhite(P, mm);
+        int v = -1;
+        if (!Attacca<BLACK>(P, P->wKsq)) v = sonda_valore(P, L);
+        UndoWhite(P, mm);
+        if (v < 0) continue;
+        cattura = true;
+        if (v >= 3) return S.bit(mb);
+        if (v == 2) patte++;
+      }
+    }
+    uint64 ep;
+    const uint32 quiete = CountWhite(P, &ep);
+    if (ep == ~0ULL) return impossibile();
+    uint32 conto = quiete + patte;
+    for (uint64 b = ep; b; BitClear(b)) {
+      const int t = BSF(b);
+      const uint32 m = MakeMoveWord(t - 16, t);
+      MakeWhite(P, m);
+      if (P->DYN->ep && ep_risposta(P, t, L) >= 3) conto--;
+      UndoWhite(P, m);
+    }
+    const bool scacco = P->DYN->wKcheck != 0;
+    if (!cattura && quiete == 0 && !scacco) return S.byte(LAVORO_STALLO);
+    if (conto > RIMA_MAX) lavoro_fatale("MASSIMO RIMA\n");
+    if (conto > 0) return S.byte((uint8)conto);
+    S.byte(LAVORO_PERSO);
+    S.bit(pb);
+  });
+}
+
 }  // namespace
 
 [[noreturn]] void fallito(const char* fmt, const char* a) { lavoro_fatale(fmt, a); }
 
-void popolare(typePOS* P, const uint8 pi[4], TarnoTotalBase* T) {
+void popolare(const uint8 pi[4], TarnoTotalBase* T, Calcolo& C) {
   const uint64 t0 = GetClock();
   T->PawnMult8 = (T->PawnMult + 7) / 8;
   const uint64 fette = NumFette(T), bits = fette * T->PawnMult8;
@@ -91,106 +176,82 @@ void popolare(typePOS* P, const uint8 pi[4], TarnoTotalBase* T) {
     T->PER = (uint8*)std::calloc(bits, 1);
     if (!T->data || !T->MAR || !T->VIT || !T->PER) fallito("Not enough memory to build %s\n", T->string);
   }
-  const bool pedone = T->PEDONE;
-  static const uint32 PROMOZIONI[4] = {FlagPromQ, FlagPromR, FlagPromB, FlagPromN};
-
-  for (uint64 rf = 0; rf < fette; rf++) {
-    const uint16 kk = pedone ? inverso_pedone_re[rf] : inverso_normale_re[rf];
-    const int K1 = kk >> 6, K2 = kk & 63;
-    if (disco) {
-      std::memset(T->mbuf, 0, T->PawnMult8);
-      std::memset(T->vbuf, 0, T->PawnMult8);
-      std::memset(T->pbuf, 0, T->PawnMult8);
-    } else {
-      T->sbuf = T->data + rf * T->PawnMult;
-      T->mbuf = T->MAR + rf * T->PawnMult8;
-      T->vbuf = T->VIT + rf * T->PawnMult8;
-      T->pbuf = T->PER + rf * T->PawnMult8;
-    }
-    std::memset(T->sbuf, LAVORO_VUOTO, T->PawnMult);
-    uint8 sq[4] = {};
-    enumera_posizioni(pi, sq, 0, [&]() {
-      type_PiSq Q;
-      uint64 occ = SqSet[K1] | SqSet[K2];
-      bool sovrapposti = false;
-      for (int i = 0; i < 4; i++) {
-        Q.pi[i] = pi[i];
-        Q.sq[i] = sq[i];
-        if (!pi[i]) continue;
-        sovrapposti |= (occ & SqSet[sq[i]]) != 0;
-        occ |= SqSet[sq[i]];
-      }
-      Q.wK = (uint8)K1;
-      Q.bK = (uint8)K2;
-      Q.wtm = 1;
-      Q.pedone = pedone;
-      uint64 ind, Double;
-      int r;
-      if (!ott_indice(&Q, &ind, &Double, &r)) return;
-      if (Double != ~0ULL && Double < ind) return;  // the twin sets both
-      const Stato S{T, ind, Double == ind ? ~0ULL : Double};
-      auto impossibile = [&]() {
-        S.byte(LAVORO_IMPOSS);
-        S.bit(T->vbuf);
-      };
-      if (sovrapposti) return impossibile();
-      pos_imposta(P, pi, sq, K1, K2, 1);
-      if (Attacca<WHITE>(P, K2)) return impossibile();
-
-      uint32 lista[256];
-      uint32* fine = WhiteCaptures(P, lista, ~0ULL);
-      bool cattura = false;
-      uint32 patte = 0;
-      for (uint32* m = lista; m < fine; m++) {
-        const int quante = IsPromotion(*m) ? 4 : 1;
-        for (int k = 0; k < quante; k++) {
-          const uint32 mm = IsPromotion(*m) ? (*m & ~(uint32)FlagMask) | PROMOZIONI[k] : *m;
-          MakeWhite(P, mm);
-          int v = -1;
-          if (!Attacca<BLACK>(P, P->wKsq)) v = sonda_valore(P);
-          UndoWhite(P, mm);
-          if (v < 0) continue;
-          cattura = true;
-          if (v >= 3) return S.bit(T->mbuf);
-          if (v == 2) patte++;
-        }
-      }
-      uint64 ep;
-      const uint32 quiete = CountWhite(P, &ep);
-      if (ep == ~0ULL) return impossibile();
-      uint32 conto = quiete + patte;
-      for (uint64 b = ep; b; BitClear(b)) {
-        const int t = BSF(b);
-        const uint32 m = MakeMoveWord(t - 16, t);
-        MakeWhite(P, m);
-        if (P->DYN->ep && ep_risposta(P, t) >= 3) conto--;
-        UndoWhite(P, m);
-      }
-      const bool scacco = P->DYN->wKcheck != 0;
-      if (!cattura && quiete == 0 && !scacco) return S.byte(LAVORO_STALLO);
-      if (conto > RIMA_MAX) lavoro_fatale("MASSIMO RIMA\n");
-      if (conto > 0) return S.byte((uint8)conto);
-      S.byte(LAVORO_PERSO);
-      S.bit(T->pbuf);
+  if (!disco) {
+    // Every slice is its own: the threads take whole slices.
+    C.per_parti(fette, [&](uint64 rf, FiloGen& f) {
+      PopolaFetta(f.P, f.lettore, pi, T, rf, T->data + rf * T->PawnMult, T->MAR + rf * T->PawnMult8,
+                  T->VIT + rf * T->PawnMult8, T->PER + rf * T->PawnMult8);
     });
-    if (disco) disco_popolare_fetta(T, rf);
+  } else {
+    // One slice per thread into the thread's buffers, written in slice order.
+    for (int i = 0; i < C.fili(); i++) {
+      FiloGen& f = C.filo(i);
+      f.sbuf.resize(T->PawnMult);
+      for (auto* v : {&f.mbuf, &f.vbuf, &f.pbuf}) v->resize(T->PawnMult8);
+    }
+    for (uint64 da = 0; da < fette; da += (uint64)C.fili()) {
+      const uint64 n = std::min<uint64>((uint64)C.fili(), fette - da);
+      // Slice da + i goes into the buffers of record i, whichever thread sets it up.
+      C.per_parti(n, [&](uint64 i, FiloGen& f) {
+        FiloGen& b = C.filo((int)i);
+        PopolaFetta(f.P, f.lettore, pi, T, da + i, b.sbuf.data(), b.mbuf.data(), b.vbuf.data(), b.pbuf.data());
+      });
+      for (uint64 i = 0; i < n; i++) {
+        FiloGen& b = C.filo((int)i);
+        disco_popolare_fetta(T, da + i, b.sbuf.data(), b.vbuf.data(), b.pbuf.data(), b.mbuf.data());
+      }
+    }
+    for (int i = 0; i < C.fili(); i++) {
+      FiloGen& f = C.filo(i);
+      for (auto* v : {&f.sbuf, &f.mbuf, &f.vbuf, &f.pbuf}) std::vector<uint8>().swap(*v);
+    }
   }
-  if (!disco) T->sbuf = T->mbuf = T->vbuf = T->pbuf = nullptr;
   std::printf("INIZ %s [%.2fs]\n", T->string, Secondi(t0));
   std::fflush(stdout);
 }
 
-void indice_DES(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des) {
+void indice_DES(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des, FiloGen*) {
   if (des->MEMORIA)
     Metti(des->MAR, des, slice, number);
   else
     indice_DES_disco(slice, number, des);
 }
 
-void indice_sini(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des) {
+void indice_sini(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des, FiloGen*) {
   if (!des->MEMORIA) return indice_sini_disco(slice, number);
   decrementa(&des->data[slice * des->PawnMult + number], des->PER + slice * des->PawnMult8, slice, number, des);
 }
+
+namespace {
+
+// The same with several threads: bits set and counters decremented atomically,
+// requests for the disk collected by the thread and handed over in batches.
+void IndiceDesFili(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des, FiloGen*) {
+  if (!des->MEMORIA) return indice_DES_disco_fili(slice, number, des);
+  std::atomic_ref<uint8>(*Byte(des->MAR, des, slice, number)).fetch_or((uint8)(1 << (number & 7)),
+                                                                       std::memory_order_relaxed);
+}
+
+constexpr size_t RICHIESTE_FILO = 1 << 16;
+
+void ConsegnaRichieste(FiloGen& f) {
+  if (f.richieste.empty()) return;
+  std::lock_guard<std::mutex> lk(*f.consegna_mx);
+  for (uint64 r : f.richieste) indice_sini_disco(r >> 32, r & 0xffffffffULL);
+  f.richieste.clear();
+}
+
+void IndiceSiniFili(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase* des, FiloGen* f) {
+  if (!des->MEMORIA) {
+    f->richieste.push_back(slice << 32 | number);
+    if (f->richieste.size() >= RICHIESTE_FILO) ConsegnaRichieste(*f);
+    return;
+  }
+  decrementa_fili(&des->data[slice * des->PawnMult + number], des->PER + slice * des->PawnMult8, slice, number,
+                  des, *f->supp_mx);
+}
+
+}  // namespace
 
 void decrementa(uint8* v, uint8* per, uint64 slice, uint64 number, TarnoTotalBase* des) {
   if (*v >= LAVORO_PERSO || *v == 0) lavoro_fatale("MALATO z:%d %lld/%lld\n", *v, (long long)slice, (long long)number);
@@ -212,14 +273,45 @@ void decrementa(uint8* v, uint8* per, uint64 slice, uint64 number, TarnoTotalBas
   }
 }
 
+void decrementa_fili(uint8* v, uint8* per, uint64 slice, uint64 number, TarnoTotalBase* des, std::mutex& supp) {
+  std::atomic_ref<uint8> a(*v);
+  uint8 x = a.load(std::memory_order_relaxed);
+  for (;;) {
+    if (x >= LAVORO_PERSO || x == 0) lavoro_fatale("MALATO z:%d %lld/%lld\n", x, (long long)slice, (long long)number);
+    if (x >= LAVORO_IMPOSS) return;
+    if (x >= 2) {
+      if (a.compare_exchange_weak(x, (uint8)(x - 1), std::memory_order_relaxed)) return;
+      continue;
+    }
+    // The last move left: this thread turns it into a loss of this iteration.
+    if (NUMERO_DI_ITERAZIONE > MASSIMO_N)
+      lavoro_fatale("MASSIMO ITERAZIONE %d: a loss in %d moves does not fit the value byte of %s\n",
+                    NUMERO_DI_ITERAZIONE, NUMERO_DI_ITERAZIONE, des->string);
+    const bool tardi = NUMERO_DI_ITERAZIONE >= ITERAZIONE_SUPP;
+    if (!a.compare_exchange_weak(x, tardi ? (uint8)LAVORO_SUPP : (uint8)(LAVORO_PERSO + NUMERO_DI_ITERAZIONE),
+                                 std::memory_order_relaxed))
+      continue;
+    std::atomic_ref<uint8>(per[number >> 3]).fetch_or((uint8)(1 << (number & 7)), std::memory_order_relaxed);
+    if (tardi) {
+      std::lock_guard<std::mutex> lk(supp);
+      ScriviRecord(des, (uint32)number, (uint32)slice);
+      des->supp++;
+    }
+    return;
+  }
+}
+
 namespace {
 
-// Visits the positions of one slice whose bit is set in riga (PawnMult8 bytes),
-// clearing each bit first; f gives 1 for a position it counts. Answers whether
-// any bit was set.
-template <class Fn> bool ScorriFetta(uint8* riga, uint64 n8, uint64& conto, Fn&& f) {
+// Bitmap bytes of one part of a slice: the unit the threads take.
+constexpr uint64 PARTE8 = 2048;
+
+// Visits the positions of bytes [j0, j1) of one slice's bits riga whose bit is
+// set, clearing each byte first; f gives 1 for a position it counts. Answers
+// whether any bit was set.
+template <class Fn> bool ScorriParte(uint8* riga, uint64 j0, uint64 j1, uint64& conto, Fn&& f) {
   bool visto = false;
-  for (uint64 j = 0; j < n8; j++) {
+  for (uint64 j = j0; j < j1; j++) {
     uint8 b = riga[j];
     if (!b) continue;
     visto = true;
@@ -234,38 +326,66 @@ const sint16* FineDes(const TarnoTotalBase* T, uint64 k) {
   return T->PEDONE ? FINE_DES_PEDONE[k] : FINE_DES_NORMALE[k];
 }
 
+// Runs visita(slice, j0, j1, thread) over every part of the slices of T (in
+// memory all at once; on disk the caller's one slice, from the part list).
+// Answers whether any part saw a set bit.
+template <class Fn> bool PerParti(Calcolo& C, const TarnoTotalBase* T, uint64 fetta_sola, bool tutte, Fn&& visita) {
+  const uint64 parti = (T->PawnMult8 + PARTE8 - 1) / PARTE8;
+  const uint64 fette = tutte ? NumFette(T) : 1;
+  std::atomic<bool> visto{false};
+  C.per_parti(fette * parti, [&](uint64 i, FiloGen& f) {
+    const uint64 fetta = tutte ? i / parti : fetta_sola, p = i % parti;
+    const uint64 j0 = p * PARTE8, j1 = std::min(T->PawnMult8, j0 + PARTE8);
+    if (visita(fetta, j0, j1, f)) visto.store(true, std::memory_order_relaxed);
+  });
+  return visto.load();
+}
+
 }  // namespace
 
-uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2) {
+uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2, Calcolo& C) {
   const uint64 t0 = GetClock();
   const bool disco = !Tot1->MEMORIA;
-  tipo_fPOS F;
-  uint64 conto = 0;
-  if (disco) rima_inizio(Tot2);
-  const uint64 fette = NumFette(Tot1);
-  for (uint64 k = 0; k < fette; k++) {
-    const uint64 fetta = (uint64)Ordine(Tot1)[k];
-    uint8* per = Tot1->PER ? Tot1->PER + fetta * Tot1->PawnMult8 : Tot1->pbuf;
-    if (disco) disco_leggi_bits(Tot1, PERD, fetta, per);
-    const bool visto = (!disco || disco_pieno(Tot1, PERD, fetta)) &&
-                       ScorriFetta(per, Tot1->PawnMult8, conto, [&](uint64 n) -> uint64 {
-                         FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-                         if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-                         genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 2, indice_DES);
-                         return 1;
-                       });
-    if (disco) {
+  const tipoINDICE indice = C.fili() > 1 ? IndiceDesFili : indice_DES;
+  // Losses of Tot1 not yet propagated, a part of a slice at a time: the part's
+  // bits are cleared and its positions' predecessors marked won in Tot2.
+  auto visita = [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f, uint8* per) {
+    tipo_fPOS F;
+    F.filo = &f;
+    return ScorriParte(per, j0, j1, f.conto, [&](uint64 n) -> uint64 {
+      FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
+      if (F.Double != ~0ULL && F.Double > F.ind) return 0;
+      genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 2, indice);
+      return 1;
+    });
+  };
+  if (!disco) {
+    PerParti(C, Tot1, 0, true, [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f) {
+      return visita(fetta, j0, j1, f, Tot1->PER + fetta * Tot1->PawnMult8);
+    });
+  } else {
+    rima_inizio(Tot2);
+    const uint64 fette = NumFette(Tot1);
+    for (uint64 k = 0; k < fette; k++) {
+      const uint64 fetta = (uint64)Ordine(Tot1)[k];
+      uint8* per = Tot1->pbuf;
+      disco_leggi_bits(Tot1, PERD, fetta, per);
+      const bool visto = disco_pieno(Tot1, PERD, fetta) &&
+                         PerParti(C, Tot1, fetta, false, [&](uint64 s, uint64 j0, uint64 j1, FiloGen& f) {
+                           return visita(s, j0, j1, f, per);
+                         });
       if (visto) disco_scrivi_bits(Tot1, PERD, fetta, per);
       rima_dopo_fetta(Tot2, FineDes(Tot1, k));
     }
+    rima_fine(Tot2);
   }
-  if (disco) rima_fine(Tot2);
+  const uint64 conto = C.raccogli_conti();
   std::printf("NON RIMA %lld [%.2fs]\n", (long long)conto, Secondi(t0));
   std::fflush(stdout);
   return conto;
 }
 
-uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2) {
+uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2, Calcolo& C) {
   const uint64 t0 = GetClock();
   const bool disco = !Tot1->MEMORIA;
   NUMERO_DI_ITERAZIONE = iter + 1;
@@ -279,28 +399,43 @@ uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2) {
   }
   if (NUMERO_DI_ITERAZIONE >= ITERAZIONE_SUPP && Tot2->Fsupp)
     ScriviRecord(Tot2, 0xFFFFFFFFu, 0xFFFF0000u + (uint32)NUMERO_DI_ITERAZIONE);
-  tipo_fPOS F;
-  uint64 conto = 0;
-  if (disco) marco_inizio(Tot1, Tot2);
-  const uint64 fette = NumFette(Tot1);
-  for (uint64 k = 0; k < fette; k++) {
-    const uint64 fetta = (uint64)Ordine(Tot1)[k];
-    uint8* mar = Tot1->MAR ? Tot1->MAR + fetta * Tot1->PawnMult8 : Tot1->mbuf;
-    uint8* vit = Tot1->VIT ? Tot1->VIT + fetta * Tot1->PawnMult8 : Tot1->vbuf;
-    const bool carica = !disco || disco_pieno(Tot1, MARC, fetta);
-    if (disco && carica) {
-      disco_leggi_bits(Tot1, MARC, fetta, mar);
-      disco_leggi_bits(Tot1, VITT, fetta, vit);
-    }
-    const bool visto = carica && ScorriFetta(mar, Tot1->PawnMult8, conto, [&](uint64 n) -> uint64 {
-                         if (Bit(vit, n)) return 0;
-                         Segna(vit, n);
-                         FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-                         if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-                         genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 3, indice_sini);
-                         return 1;
-                       });
-    if (disco) {
+  const bool fili = C.fili() > 1;
+  const tipoINDICE indice = fili ? IndiceSiniFili : indice_sini;
+  // Wins of Tot1 not yet propagated, a part of a slice at a time: each becomes
+  // propagated and decrements the counters of its predecessors in Tot2.
+  auto visita = [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f, uint8* mar, uint8* vit) {
+    tipo_fPOS F;
+    F.filo = &f;
+    return ScorriParte(mar, j0, j1, f.conto, [&](uint64 n) -> uint64 {
+      if (Bit(vit, n)) return 0;
+      Segna(vit, n);
+      FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
+      if (F.Double != ~0ULL && F.Double > F.ind) return 0;
+      genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 3, indice);
+      return 1;
+    });
+  };
+  if (!disco) {
+    PerParti(C, Tot1, 0, true, [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f) {
+      return visita(fetta, j0, j1, f, Tot1->MAR + fetta * Tot1->PawnMult8, Tot1->VIT + fetta * Tot1->PawnMult8);
+    });
+  } else {
+    marco_inizio(Tot1, Tot2);
+    const uint64 fette = NumFette(Tot1);
+    for (uint64 k = 0; k < fette; k++) {
+      const uint64 fetta = (uint64)Ordine(Tot1)[k];
+      uint8* mar = Tot1->mbuf;
+      uint8* vit = Tot1->vbuf;
+      const bool carica = disco_pieno(Tot1, MARC, fetta);
+      if (carica) {
+        disco_leggi_bits(Tot1, MARC, fetta, mar);
+        disco_leggi_bits(Tot1, VITT, fetta, vit);
+      }
+      const bool visto = carica && PerParti(C, Tot1, fetta, false, [&](uint64 s, uint64 j0, uint64 j1, FiloGen& f) {
+                           return visita(s, j0, j1, f, mar, vit);
+                         });
+      if (fili)
+        for (int i = 0; i < C.fili(); i++) ConsegnaRichieste(C.filo(i));
       marco_consegna();
       if (visto) {
         disco_scrivi_bits(Tot1, MARC, fetta, mar);
@@ -309,6 +444,7 @@ uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2) {
       marco_dopo_fetta(FineDes(Tot1, k));
     }
   }
+  const uint64 conto = C.raccogli_conti();
   std::printf("MARCO %lld [%.2fs]\n", (long long)conto, Secondi(t0));
   std::fflush(stdout);
   if (disco) marco_fine();
@@ -460,19 +596,26 @@ void rilascia_lavoro(TarnoTotalBase* T) {
   T->Fsupp = nullptr;
 }
 
-bool fine_ttb_memoria(TarnoTotalBase* T) {
-  ParteSupp supp(T);
+bool fine_ttb_memoria(TarnoTotalBase* T, Calcolo& C) {
   const uint64 fette = NumFette(T);
-  for (uint64 j = 0; j < fette; j++) {
-    supp.fetta(j);
-    converti_fetta(T, j, T->data + j * T->PawnMult, T->VIT + j * T->PawnMult8);
+  if (!T->Fsupp) {
+    // Without late losses every slice converts on its own.
+    C.per_parti(fette, [&](uint64 j, FiloGen&) {
+      converti_fetta(T, j, T->data + j * T->PawnMult, T->VIT + j * T->PawnMult8);
+    });
+  } else {
+    ParteSupp supp(T);
+    for (uint64 j = 0; j < fette; j++) {
+      supp.fetta(j);
+      converti_fetta(T, j, T->data + j * T->PawnMult, T->VIT + j * T->PawnMult8);
+    }
+    supp.fine();
   }
-  supp.fine();
   std::free(T->MAR);
   std::free(T->VIT);
   std::free(T->PER);
   T->MAR = T->VIT = T->PER = nullptr;
-  const bool scritto = scrivi_base(T, T->data);
+  const bool scritto = scrivi_base(T, T->data, &C);
   std::free(T->data);
   T->data = nullptr;
   return scritto;

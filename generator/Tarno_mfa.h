@@ -2,6 +2,7 @@
 // losses and wins, and the conversion of the work bytes into value bytes.
 #pragma once
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "TarnoTotalBase.h"
@@ -26,11 +27,20 @@ extern sint32 ITERAZIONE_SUPP;
 // codec's reserved bytes 251 .. 254.
 constexpr int MASSIMO_N = 247;
 
-void popolare(typePOS* POSITION, const uint8 pi[4], TarnoTotalBase* Tot1);
-uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2);
-uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2);
-void indice_sini(uint64 slice, uint64 number, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB);
-void indice_DES(uint64 slice, uint64 number, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB);
+class Calcolo;
+struct FiloGen;
+
+// The passes of one pair, on the threads of C (the same bytes for any number).
+// Set-up of base Tot1 of men pi (White's codes).
+void popolare(const uint8 pi[4], TarnoTotalBase* Tot1, Calcolo& C);
+// Losses of Tot1 not yet propagated mark their predecessors in Tot2 won;
+// answers how many were propagated.
+uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2, Calcolo& C);
+// Wins of Tot1 not yet propagated decrement their predecessors in Tot2 (losses
+// of iteration iter + 1); answers how many were propagated.
+uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2, Calcolo& C);
+void indice_sini(uint64 slice, uint64 number, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB, FiloGen* filo);
+void indice_DES(uint64 slice, uint64 number, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB, FiloGen* filo);
 
 // SUPP file: splits it into its 42 parts and loads one part into the look-up table.
 void supp_42_iniz(TarnoTotalBase* tb, uint64* supp_conto);
@@ -57,7 +67,7 @@ class ParteSupp {
 // Value bytes from the work data, then the base's files under temporary names
 // (pubblica_base moves them into place); releases the work data. False (after
 // a message) when a file cannot be written.
-bool fine_ttb_memoria(TarnoTotalBase* tb);
+bool fine_ttb_memoria(TarnoTotalBase* tb, Calcolo& C);
 // Releases the work data of a base that will not be finished (its work files
 // on disk are closed and removed).
 void rilascia_lavoro(TarnoTotalBase* tb);
@@ -67,6 +77,9 @@ void converti_fetta(const TarnoTotalBase* T, uint64 j, uint8* riga, const uint8*
 // Applies one decrement to the work byte v of position (slice, number) of base
 // des, setting its PER bit in per (the bits of that slice) when it becomes lost.
 void decrementa(uint8* v, uint8* per, uint64 slice, uint64 number, TarnoTotalBase* des);
+// The same while other threads decrement the same base: the byte and the bit
+// are updated atomically, a late loss is recorded under supp.
+void decrementa_fili(uint8* v, uint8* per, uint64 slice, uint64 number, TarnoTotalBase* des, std::mutex& supp);
 
 // Writes the compressed value bytes of a base as its data and index files under
 // temporary names, block by block. Every failure prints a line naming the file,
@@ -78,11 +91,15 @@ class ScritturaBase {
   bool apri();
   // Compresses and appends the next block: lun (1 .. 65536) value bytes at V.
   bool blocco(const uint8* V, int lun);
+  // Compresses the n value bytes at V as blocks on the threads of C (every
+  // block whole but perhaps the last) and appends them in order.
+  bool blocchi(const uint8* V, uint64 n, Calcolo& C);
   // Finishes the data file and writes the index file.
   bool chiudi();
 
  private:
   bool guasto(const char* cosa);
+  bool aggiungi(const uint8* compresso, int lun);
   TarnoTotalBase* T_;
   FILE* F_ = nullptr;
   uint64 totale_ = 0;
@@ -90,8 +107,9 @@ class ScritturaBase {
   std::vector<uint8> buf_;
   char dati_tmp_[1300], indice_tmp_[1300];
 };
-// The value bytes V[0..pro) of base tb written with ScritturaBase.
-bool scrivi_base(TarnoTotalBase* tb, uint8* V);
+// The value bytes V[0..pro) of base tb written with ScritturaBase (compressed
+// on the threads of C when given).
+bool scrivi_base(TarnoTotalBase* tb, uint8* V, Calcolo* C = nullptr);
 // Moves the finished temporary files of T into place (the old index first).
 bool pubblica_base(const TarnoTotalBase* T);
 // Creates the base directory and its men subdirectory when missing.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tarno_calcolo.h"
 #include "Tarno_comp.h"
 #include "Tarno_mfa.h"
 
@@ -60,19 +61,49 @@ bool ScritturaBase::apri() {
   return F_ ? true : guasto(dati_tmp_);
 }
 
-bool ScritturaBase::blocco(const uint8* V, int lun) {
-  std::memcpy(buf_.data(), V, (size_t)lun);
+namespace {
+
+// The compressed form of lun value bytes at V into out (compressa_bound of a
+// block), and its length.
+int Comprimi(const uint8* V, int lun, uint8* out) {
+  std::memcpy(out, V, (size_t)lun);
   // The compressor needs 256 bytes; the reader never looks past pro, so a
   // short last block is padded with zeros.
   int tocco = lun;
   if (tocco < 256) {
-    std::memset(buf_.data() + tocco, 0, (size_t)(256 - tocco));
+    std::memset(out + tocco, 0, (size_t)(256 - tocco));
     tocco = 256;
   }
-  const int c = compressa(buf_.data(), tocco, TARNO_TYPE_BWT);
+  return compressa(out, tocco, TARNO_TYPE_BWT);
+}
+
+}  // namespace
+
+bool ScritturaBase::blocco(const uint8* V, int lun) { return aggiungi(buf_.data(), Comprimi(V, lun, buf_.data())); }
+
+bool ScritturaBase::blocchi(const uint8* V, uint64 n, Calcolo& C) {
+  const uint64 k = (n + BLOCCO_POSIZIONI - 1) / BLOCCO_POSIZIONI;
+  // A batch of blocks compressed on the threads, then appended in order.
+  const uint64 lotto = 8 * (uint64)C.fili();
+  std::vector<std::vector<uint8>> uscite((size_t)std::min(k, lotto));
+  std::vector<int> lun(uscite.size());
+  for (uint64 da = 0; da < k; da += lotto) {
+    const uint64 m = std::min(lotto, k - da);
+    C.per_parti(m, [&](uint64 i, FiloGen&) {
+      const uint64 p = (da + i) * BLOCCO_POSIZIONI;
+      uscite[i].resize((size_t)compressa_bound(BLOCCO_POSIZIONI));
+      lun[i] = Comprimi(V + p, (int)std::min<uint64>(BLOCCO_POSIZIONI, n - p), uscite[i].data());
+    });
+    for (uint64 i = 0; i < m; i++)
+      if (!aggiungi(uscite[i].data(), lun[i])) return false;
+  }
+  return true;
+}
+
+bool ScritturaBase::aggiungi(const uint8* c, int lun) {
   errno = 0;
-  if (std::fwrite(buf_.data(), 1, (size_t)c, F_) != (size_t)c) return guasto(dati_tmp_);
-  totale_ += (uint64)c;
+  if (std::fwrite(c, 1, (size_t)lun, F_) != (size_t)lun) return guasto(dati_tmp_);
+  totale_ += (uint64)lun;
   offsets_.push_back((uint32)totale_);
   return true;
 }
@@ -93,9 +124,10 @@ bool ScritturaBase::chiudi() {
   return true;
 }
 
-bool scrivi_base(TarnoTotalBase* T, uint8* V) {
+bool scrivi_base(TarnoTotalBase* T, uint8* V, Calcolo* C) {
   ScritturaBase S(T);
   if (!S.apri()) return false;
+  if (C) return S.blocchi(V, T->pro, *C) && S.chiudi();
   for (uint64 da = 0; da < T->pro; da += BLOCCO_POSIZIONI)
     if (!S.blocco(V + da, (int)std::min<uint64>(BLOCCO_POSIZIONI, T->pro - da))) return false;
   return S.chiudi();

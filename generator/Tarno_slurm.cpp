@@ -115,7 +115,7 @@ std::string ScriptDiCoppia(const CoppiaPiano& C, const OpzioniSlurm& O, const st
        "# the submit script starts it only after the jobs of those bases.\n";
   s += "cd " + Quota(base) + " || exit 1\n";
   s += "exec " + Quota(programma);
-  if (O.memoria) s += " --mem";
+  if (!C.disco) s += " --mem";
   // Always said: a job sees every core of its node, not only its own.
   s += " --threads " + std::to_string(fili);
   s += " " + Quota(C.nome.empty() ? "KK" : C.nome) + "\n";
@@ -214,7 +214,7 @@ bool argomento_sbatch_valido(const char* v) {
 
 int scrivi_slurm(const OpzioniSlurm& O, const std::vector<const char*>& nomi, int tutte, bool ricorsione) {
   std::vector<CoppiaPiano> piano;
-  if (!piano_coppie(nomi, tutte, ricorsione, std::max(1, O.fili), piano)) {
+  if (!piano_coppie(nomi, tutte, ricorsione, std::max(1, O.fili), O.limite, piano)) {
     std::printf("--slurm: nothing written, the plan is incomplete\n");
     return 1;
   }

@@ -11,7 +11,9 @@ struct OpzioniSlurm {
   const char* partizione = nullptr;  // --partition, or null
   const char* tempo = nullptr;       // --time-limit, or null
   std::vector<const char*> extra;    // --sbatch-arg, one sbatch argument each
-  bool memoria = false;              // build in memory (--mem)
+  // --max-memory: each pair in memory where its estimate fits, else on disk
+  // (0: every pair in the mode --mem says).
+  unsigned long long limite = 0;
   int fili = 0;                      // threads per pair (--threads; 0: one)
 };
 
@@ -23,7 +25,8 @@ bool argomento_sbatch_valido(const char* v);
 
 // Writes the scripts for the pairs of `nomi` and, with `tutte`, of every base
 // of up to that many men (pairs present left out), into O.cartella, created
-// when missing. The base directory is the working directory. Returns the exit
+// when missing, each pair built in the mode of --mem, or with O.limite in memory
+// where its estimate fits within it. The base directory is the working directory. Returns the exit
 // status: 1 after a one-line message when a dependency is missing (without
 // `ricorsione`), a path cannot be carried safely or a file cannot be written.
 int scrivi_slurm(const OpzioniSlurm& O, const std::vector<const char*>& nomi, int tutte, bool ricorsione);

@@ -12,6 +12,7 @@
 #include "Tarno_build.h"
 #include "Tarno_gen.h"
 #include "mobility.h"
+#include "tablebase/Syzygy.h"
 
 namespace {
 
@@ -186,6 +187,16 @@ bool leggi_fen(const char* fen, typePOS* P, std::string* motivo) {
 
 bool triple_valore(typePOS* P, int* v) { return TripleSonda<MosseGeneratore>(P, v); }
 
+// What the Syzygy tables say: result for the side to move and DTZ.
+std::string syzygy_parte(const typePOS* P) {
+  int wdl, dtz;
+  if (!SyzygyWdlDtz(P, &wdl, &dtz)) return "not in the Syzygy tables";
+  static const char* const nomi[5] = {"loss", "blessed loss", "draw", "cursed win", "win"};
+  std::string t = std::string("syzygy ") + nomi[wdl];
+  if (dtz >= 0) t += ", dtz " + std::to_string(dtz);
+  return t;
+}
+
 bool riga_sonda(const char* fen, std::string* riga) {
   std::unique_ptr<typeDYNAMIC[]> pila(new typeDYNAMIC[MAX_STACK]());
   std::unique_ptr<typePOS> pos(new typePOS());
@@ -216,7 +227,9 @@ bool riga_sonda(const char* fen, std::string* riga) {
     if (!parti.empty()) parti += ", ";
     parti += t > 0 ? "triple win" : t == 0 ? "triple draw" : "triple loss";
   }
-  *riga += ": " + (parti.empty() ? std::string("not in a base") : parti);
+  std::string proprie = parti.empty() ? std::string("not in a base") : parti;
+  if (SYZYGY.men) proprie += "; " + syzygy_parte(P);
+  *riga += ": " + proprie;
   return true;
 }
 
@@ -226,6 +239,14 @@ int tarnogen_sonda(int n, char** A) {
   for (int i = 1; i < n; i++) {
     const char* a = A[i];
     if (!std::strcmp(a, "--probe")) continue;
+    if (!std::strcmp(a, "--syzygy")) {
+      if (i + 1 >= n) {
+        std::printf("--syzygy needs a folder\n");
+        return 1;
+      }
+      std::snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", A[++i]);
+      continue;
+    }
     if (!std::strcmp(a, "--noload")) LOAD = false;
     else if (!std::strcmp(a, "--noload-triple")) TRIPLE = false;
     else if (!std::strncmp(a, "--noload", 8) && a[8] >= '3' && a[8] <= '6' && !a[9]) LOAD_DIR[a[8] - '0'] = false;
@@ -236,6 +257,9 @@ int tarnogen_sonda(int n, char** A) {
     return 1;
   }
   carica_basi(LOAD, LOAD_DIR, TRIPLE);
+  if (SYZYGY.path[0]) {
+    LoadSyzygy([](const char* line) { std::printf("%s\n", line); });
+  }
   int esito = 0;
   for (const char* f : fens) {
     std::string riga;

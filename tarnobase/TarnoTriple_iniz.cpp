@@ -14,6 +14,7 @@
 
 #include "TarnoTotalBase.h"
 #include "TarnoTripleBase.h"
+#include "Tarno_apri.h"
 #include "Tarno_iniz.h"
 #include "Tarno_message.h"
 
@@ -270,9 +271,10 @@ bool load_triple(const char* fnin) {
   char percorso[1200];
   std::snprintf(percorso, sizeof(percorso), "%.1000s/%d/%s%s", TRIPLE_DIR, (int)std::strlen(nome) + 2, "TRIPLE.",
                 fnin);
-  FILE* F = std::fopen(percorso, "rb");
+  TarnoApertura esito;
+  FILE* F = tarno_fopen(percorso, &esito);
   if (!F) {
-    TarnoMessage("No file %s\n", percorso);
+    if (esito == TarnoApertura::MANCANTE) TarnoMessage("No file %s\n", percorso);
     return false;
   }
   // A material met twice (the same file seen from two directories) keeps its first copy.

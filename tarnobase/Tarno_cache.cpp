@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "TarnoTotalBase.h"
+#include "Tarno_apri.h"
 #include "Tarno_decomp.h"
 #include "Tarno_message.h"
 
@@ -50,7 +51,7 @@ bool ApriDati(TarnoTotalBase* T) {
   }
   char percorso[1200];
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
-  T->Fdata = std::fopen(percorso, "rb");
+  T->Fdata = tarno_fopen(percorso);
   if (!T->Fdata) {
     TarnoMessage("TarnoTotalBase %s: cannot open %s, base withdrawn\n", T->string, percorso);
     return false;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "TarnoTotalBase.h"
+#include "Tarno_apri.h"
 #include "Tarno_cache.h"
 #include "Tarno_iniz.h"
 #include "Tarno_message.h"
@@ -80,9 +81,10 @@ bool RegistroPieno(const char* nome) {
 // Reads the index file of T; false (after its message) when it is missing or
 // cannot describe the base's blocks.
 bool LeggiIndice(TarnoTotalBase* T, const char* percorso) {
-  FILE* F = std::fopen(percorso, "rb");
+  TarnoApertura esito;
+  FILE* F = tarno_fopen(percorso, &esito);
   if (!F) {
-    TarnoMessage("FOPEN failed %s\n", percorso);
+    if (esito == TarnoApertura::MANCANTE) TarnoMessage("FOPEN failed %s\n", percorso);
     return false;
   }
   uint8 testa[16];
@@ -241,16 +243,16 @@ bool TarnoTotal_registro(const char* nome) {
   }
   T->Fdata = nullptr;
   std::snprintf(percorso, sizeof(percorso), "%s%s%s", T->DIR_NOME, COMPRESSA_PREFISSO + 1, T->string);
-  struct stat st;
-  if (stat(percorso, &st) != 0) {
-    TarnoMessage("STAT failed %s\n", percorso);
+  unsigned long long lunghezza = 0;
+  if (!tarno_regolare(percorso, &lunghezza)) {
+    if (STAT(percorso) != 0) TarnoMessage("STAT failed %s\n", percorso);
     Ritira(T);
     return false;
   }
   uint64 fine = TarnoTotal_offset(T, T->num_indici - 1);
-  if (fine > (uint64)st.st_size) {
+  if (fine > (uint64)lunghezza) {
     TarnoMessage("DATA damaged %s: blocks end at %llu, the file has %llu bytes\n", percorso,
-                 (unsigned long long)fine, (unsigned long long)st.st_size);
+                 (unsigned long long)fine, lunghezza);
     Ritira(T);
     return false;
   }

@@ -80,6 +80,10 @@ struct typePOS {
   // Request to abandon the search on this record (set by the time control or,
   // in a parallel search, by another thread).
   uint8 stop;
+  // The greatest height of a node searched on this record since the search
+  // began (the engine's node searches keep it; the reports read it from
+  // other threads).
+  uint8 seldepth;
   typeSplitLinks* smp;
 };
 
@@ -91,6 +95,12 @@ static inline void AddNodes(typePOS* p, sint64 n) { __atomic_store_n(&p->nodes, 
 static inline void AddTbHits(typePOS* p, sint64 n) { __atomic_store_n(&p->tbhits, p->tbhits + n, __ATOMIC_RELAXED); }
 static inline uint64 ReadNodes(const typePOS* p) { return __atomic_load_n(&p->nodes, __ATOMIC_RELAXED); }
 static inline uint64 ReadTbHits(const typePOS* p) { return __atomic_load_n(&p->tbhits, __ATOMIC_RELAXED); }
+static inline int ReadSelDepth(const typePOS* p) { return __atomic_load_n(&p->seldepth, __ATOMIC_RELAXED); }
+static inline void SetSelDepth(typePOS* p, int h) { __atomic_store_n(&p->seldepth, (uint8)h, __ATOMIC_RELAXED); }
+// Raises the record's greatest height to its current one.
+static inline void NoteHeight(typePOS* p) {
+  if (p->height > p->seldepth) SetSelDepth(p, p->height);
+}
 
 // The byte copied forward by a move: HASH .. cp; by a null move: HASH .. bXray.
 constexpr unsigned DYN_MOVE_COPY = offsetof(typeDYNAMIC, wAtt);

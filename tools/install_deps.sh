@@ -15,6 +15,9 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 # A one-node Slurm cluster for the test of `tarnogen --slurm`.
 command -v sbatch >/dev/null && [ -x /usr/sbin/slurmctld ] && [ -x /usr/sbin/slurmd ] || need+=(slurm-wlm)
 [ -x /usr/sbin/munged ] || need+=(munge)
+# The Syzygy probing library, and its command-line probe that the tests compare with.
+[ -f /usr/include/tbprobe.h ] || need+=(libfathom-dev)
+[ -x /usr/games/fathom ] || command -v fathom >/dev/null || need+=(fathom)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""

@@ -1,17 +1,22 @@
 #!/bin/bash
 # Parallel-search speed: `velbrin bench DEPTH T` (a fresh hash per position)
-# three times for 1, 2 and 4 threads; the median time to finish and node rate
-# of each, and their ratios to one thread.
-# Usage: tools/smp_bench.sh [velbrin] [depth]
+# RUNS times (default 5) for each thread count (default 1, 2 and 4); the
+# median time to finish and node rate of each, and their ratios to the first
+# thread count (one thread).
+# Usage: [RUNS=N] tools/smp_bench.sh [velbrin] [depth] [threads...]
 # Run it on otherwise idle cores, e.g. `taskset -c 8-11 tools/smp_bench.sh`.
 set -e
 bin=${1:-build/bin/velbrin}
 depth=${2:-13}
-median() { sort -n | sed -n 2p; }
+shift 2 || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1 2 4)
+runs=${RUNS:-5}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 declare -A T N
-for threads in 1 2 4; do
+for threads in "${counts[@]}"; do
   times=() rates=()
-  for run in 1 2 3; do
+  for run in $(seq "$runs"); do
     start=$(date +%s%N)
     out=$("$bin" bench "$depth" "$threads")
     end=$(date +%s%N)
@@ -22,7 +27,8 @@ for threads in 1 2 4; do
   N[$threads]=$(printf '%s\n' "${rates[@]}" | median)
   echo "threads $threads: times ${times[*]} ms, median ${T[$threads]} ms; node rates ${rates[*]}, median ${N[$threads]}"
 done
-for threads in 2 4; do
-  awk -v t1="${T[1]}" -v t="${T[$threads]}" -v n1="${N[1]}" -v n="${N[$threads]}" -v th="$threads" \
-    'BEGIN { printf "threads %d: time-to-depth speed-up %.2f, node-rate scaling %.2f\n", th, t1 / t, n / n1 }'
+first=${counts[0]}
+for threads in "${counts[@]:1}"; do
+  awk -v t1="${T[$first]}" -v t="${T[$threads]}" -v n1="${N[$first]}" -v n="${N[$threads]}" -v th="$threads" -v f="$first" \
+    'BEGIN { printf "threads %d against %d: time-to-depth speed-up %.2f, node-rate scaling %.2f\n", th, f, t1 / t, n / n1 }'
 done

@@ -76,28 +76,38 @@ bool IsGeneratedMove(typePOS* POSITION, uint32 move) {
 
 }  // namespace
 
+// The placement field: exactly 8 ranks of 8 squares, separated by '/', from
+// the eighth rank down. Anything else ends the program with the reason.
+void ReadBoard(typePOS* POSITION, const char* board) {
+  memset(POSITION->sq, 0, sizeof POSITION->sq);
+  int ranks = 1;
+  for (const char* c = board; *c; c++) ranks += *c == '/';
+  if (ranks != 8) FEN_ERROR("FEN %s: the board has %d ranks, not 8\n", board, ranks);
+  int rank = 7, file = 0;
+  for (const char* c = board;; c++) {
+    if (*c == '/' || !*c) {
+      if (file != 8) FEN_ERROR("FEN %s: rank %d has %d squares, not 8\n", board, rank + 1, file);
+      if (!*c) break;
+      rank--;
+      file = 0;
+    } else if (*c >= '1' && *c <= '8') {
+      file += *c - '0';
+    } else {
+      const int code = PieceOfLetter(*c, 8 * rank + (file & 7));
+      if (!code)
+        FEN_ERROR("FEN %s: '%c' on rank %d is neither a piece letter nor a count of empty squares\n", board, *c,
+                  rank + 1);
+      if (file < 8) POSITION->sq[8 * rank + file] = (uint8)code;
+      file++;
+    }
+    if (file > 8) FEN_ERROR("FEN %s: rank %d has more than 8 squares\n", board, rank + 1);
+  }
+}
+
 char* ReadFEN(typePOS* POSITION, char* I) {
   char board[128];
   const char* s = NextWord(I, board, sizeof board);
-  memset(POSITION->sq, 0, sizeof POSITION->sq);
-  int file = 0, rank = 7;
-  for (const char* c = board; *c; c++) {
-    if (*c >= '1' && *c <= '8') {
-      file += *c - '0';
-      if (file > 8) FEN_ERROR("FEN %s col: %d tra: %d\n", board, file, rank);
-    } else if (*c == '/') {
-      rank--;
-      file = 0;
-      if (rank < 0) FEN_ERROR("FEN %s col: %d tra: %d\n", board, file, rank);
-    } else {
-      int code = file < 8 ? PieceOfLetter(*c, 8 * rank + file) : PieceOfLetter(*c, 0);
-      if (!code) FEN_ERROR("FEN %s col:%d tra:%d pez:%d\n", board, file, rank, (int)(unsigned char)*c);
-      if (file >= 8) FEN_ERROR("FEN %s col: %d tra: %d pez: %d\n", board, file, rank, code);
-      POSITION->sq[8 * rank + file] = (uint8)code;
-      file++;
-    }
-    if (rank == 0 && file == 8) break;
-  }
+  ReadBoard(POSITION, board);
 
   memset(POSITION->DYN_ROOT, 0, 256 * sizeof(typeDYNAMIC));
   POSITION->DYN = POSITION->DYN_ROOT;
@@ -113,7 +123,7 @@ char* ReadFEN(typePOS* POSITION, char* I) {
   else if (!strcmp(word, "b"))
     POSITION->wtm = 0;
   else
-    FEN_ERROR("FEN wb %s\n", word);
+    FEN_ERROR("FEN side to move '%s': neither w nor b\n", word);
 
   static const char* const CASTLING[16] = {"-",   "K",   "Q",   "KQ",  "k",   "Kk",  "Qk",  "KQk",
                                            "q",   "Kq",  "Qq",  "KQq", "kq",  "Kkq", "Qkq", "KQkq"};
@@ -121,14 +131,16 @@ char* ReadFEN(typePOS* POSITION, char* I) {
   int oo = -1;
   for (int i = 0; i < 16; i++)
     if (!strcmp(word, CASTLING[i])) oo = i;
-  if (oo < 0) FEN_ERROR("FEN oo %s\n", word);
+  if (oo < 0) FEN_ERROR("FEN castling rights '%s': neither - nor some of K, Q, k, q in this order\n", word);
   D->oo = (uint8)oo;
 
   s = NextWord(s, word, sizeof word);
   D->ep = 0;
   if (strcmp(word, "-")) {
-    int ep = (word[0] ? word[0] - 'a' : 0) + 8 * (word[0] && word[1] ? word[1] - '1' : 0);
-    if (ep > 63 || ep < 0 || !word[0] || !word[1]) FEN_ERROR("FEN ep %s\n", word);
+    const bool square = word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' && !word[2];
+    const int ep = square ? (word[0] - 'a') + 8 * (word[1] - '1') : 0;
+    if (!square)
+      FEN_ERROR("FEN en passant square '%s': neither - nor a square such as e3\n", word);
     // Kept only when a pawn of the side to move can capture onto it, and only
     // where a double step can have left it: on the sixth rank (third for
     // Black), empty, with the enemy pawn just beyond it. Any other square
@@ -188,34 +200,35 @@ void InitBitboards(typePOS* POSITION) {
         count(off + wEnumBL) >= 2 || count(off + wEnumBD) >= 2)
       D->material |= 0x80000000;
 
+  // What no game can reach, said in words: the counts of each side (one king;
+  // no more pieces than promotions can give), pawns on a back rank, castling
+  // rights without their king and rook.
   struct Limit {
-    int code, max;
-    const char* text;
+    int piece, most;
+    const char* name;
   };
-  if (count(wEnumK) != 1) ERROR_END("errore posizionale: %s\n", "re bianco != 1");
-  if (count(bEnumK) != 1) ERROR_END("errore posizionale: %s\n", "re nero != 1");
-  static const Limit limits[] = {
-      {wEnumQ, 9, "donna bianca > 9"},   {bEnumQ, 9, "donna nera > 9"},   {wEnumR, 10, "torre bianco > 10"},
-      {bEnumR, 10, "torre nero > 10"},   {wEnumBL, 9, "chiaro bianco > 9"}, {bEnumBL, 9, "chiaro nero > 9"},
-      {wEnumBD, 9, "scuro bianco > 9"},  {bEnumBD, 9, "scuro nero > 9"}};
-  for (const Limit& l : limits)
-    if (count(l.code) > l.max) ERROR_END("errore posizionale: %s\n", l.text);
-  if (count(wEnumBL) + count(wEnumBD) > 10) ERROR_END("errore posizionale: %s\n", "alfiere bianco > 10");
-  if (count(bEnumBL) + count(bEnumBD) > 10) ERROR_END("errore posizionale: %s\n", "alfiere nero > 10");
-  if (count(wEnumN) > 10) ERROR_END("errore posizionale: %s\n", "cavallo bianco > 10");
-  if (count(bEnumN) > 10) ERROR_END("errore posizionale: %s\n", "cavallo nero > 10");
-  if (count(wEnumP) > 8) ERROR_END("errore posizionale: %s\n", "pedone bianco > 8");
-  if (count(bEnumP) > 8) ERROR_END("errore posizionale: %s\n", "pedone nero > 8");
-  if (count(wEnumOcc) > 16) ERROR_END("errore posizionale: %s\n", "pezzo bianco > 16");
-  if (count(bEnumOcc) > 16) ERROR_END("errore posizionale: %s\n", "pezzo nero > 16");
+  static const Limit limits[] = {{wEnumQ, 9, "queens"},          {wEnumR, 10, "rooks"},
+                                 {wEnumBL, 9, "light-squared bishops"}, {wEnumBD, 9, "dark-squared bishops"},
+                                 {wEnumN, 10, "knights"},        {wEnumP, 8, "pawns"}};
+  for (int off = 0; off <= 8; off += 8) {
+    const char* side = off ? "Black" : "White";
+    if (count(off + wEnumK) != 1) ERROR_END("bad position: %s has %d kings, not 1\n", side, count(off + wEnumK));
+    for (const Limit& l : limits)
+      if (count(off + l.piece) > l.most)
+        ERROR_END("bad position: %s has %d %s, at most %d\n", side, count(off + l.piece), l.name, l.most);
+    if (count(off + wEnumBL) + count(off + wEnumBD) > 10)
+      ERROR_END("bad position: %s has %d bishops, at most 10\n", side, count(off + wEnumBL) + count(off + wEnumBD));
+    if (count(off + wEnumOcc) > 16)
+      ERROR_END("bad position: %s has %d men, at most 16\n", side, count(off + wEnumOcc));
+  }
   if ((POSITION->bitboard[wEnumP] | POSITION->bitboard[bEnumP]) & (RankArray[0] | RankArray[7]))
-    ERROR_END("errore posizionale: %s\n", "pedone traversa prima o ottava");
+    ERROR_END("bad position: a pawn on the first or eighth rank\n");
   const uint8* b = POSITION->sq;
   if (((D->oo & WhiteOO) && (b[E1] != wEnumK || b[H1] != wEnumR)) ||
       ((D->oo & WhiteOOO) && (b[E1] != wEnumK || b[A1] != wEnumR)) ||
       ((D->oo & BlackOO) && (b[E8] != bEnumK || b[H8] != bEnumR)) ||
       ((D->oo & BlackOOO) && (b[E8] != bEnumK || b[A8] != bEnumR)))
-    ERROR_END("errore posizionale: %s\n", "arrocco illegale");
+    ERROR_END("bad position: a castling right without its king and rook on their squares\n");
 
   POSITION->wKsq = (uint8)BSF(POSITION->bitboard[wEnumK]);
   POSITION->bKsq = (uint8)BSF(POSITION->bitboard[bEnumK]);
@@ -227,8 +240,8 @@ void InitBitboards(typePOS* POSITION) {
 
   Eval(POSITION, -0x7fff0000, 0x7fff0000, 0);
   POSITION->STACK[POSITION->StackHeight] = D->HASH;
-  if (POSITION->wtm && D->bKcheck) ERROR_END("errore posizionale: %s\n", "bianco cattura re");
-  if (!POSITION->wtm && D->wKcheck) ERROR_END("errore posizionale: %s\n", "nero catture re");
+  if (POSITION->wtm ? D->bKcheck : D->wKcheck)
+    ERROR_END("bad position: %s to move can capture the king\n", POSITION->wtm ? "White" : "Black");
   BOARD_IS_OK = true;
 }
 

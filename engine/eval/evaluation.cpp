@@ -16,7 +16,6 @@
 #include "eval/static.h"
 #include "tablebase/TarnoTripleValue.h"
 
-sint16 MAX_POSITIONAL_GAIN[MAX_CPUS][16][4096];
 typeRand Rand[MAX_CPUS];
 
 namespace {
@@ -415,7 +414,7 @@ void AdjustPositionalGain(typePOS* P, uint32 move) {
   int gain = P->wtm ? parent->PositionalValue - D->PositionalValue : D->PositionalValue - parent->PositionalValue;
   if (gain > 32767) gain = 32767;
   if (gain < -32767) gain = -32767;
-  sint16& entry = MAX_POSITIONAL_GAIN[P->cpu % MAX_CPUS][P->sq[TO(move)]][move & 0xFFF];
+  sint16& entry = TablesOf(P->cpu).positional_gain[P->sq[TO(move)]][move & 0xFFF];
   if (gain >= entry)
     entry = (sint16)gain;
   else if (entry > -32767)
@@ -528,7 +527,9 @@ typeMaterialSum MaterialValue(const typePOS* POSITION) {
   return m;
 }
 
-void ResetPositionalGain() { memset(MAX_POSITIONAL_GAIN, 0, sizeof(MAX_POSITIONAL_GAIN)); }
+void ResetPositionalGain() {
+  ForEachThreadTables([](ThreadTables& t) { memset(t.positional_gain, 0, sizeof t.positional_gain); });
+}
 
 void InitRandom32(uint64 x) {
   const uint64 M = 0xB18EC564FF729005ULL, A = 0x86EE25701B5E244FULL;
@@ -559,7 +560,7 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
   // seen instead of making progress; with the bases on, a plain entry left by
   // such a search would hide their answer.
   const bool fewMen = TARNO_LOAD && POPCNT(POSITION->OccupiedBW) <= 5;
-  if (EvalHashProbe(D->HASH, &hashed) &&
+  if (EvalHashProbe(POSITION->cpu, D->HASH, &hashed) &&
       (!fewMen || (hashed < -15000 || hashed > 15000) == SEARCH_TARNO_BASES)) {
     D->lazy = 0;
     D->Value = hashed;
@@ -579,7 +580,7 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
       D->Value = v == 0 ? 0 : v > 0 ? own + X : own - X;
       D->lazy = 1;
       D->PositionalValue = 0;
-      EvalHashStore(D->HASH, D->Value);
+      EvalHashStore(POSITION->cpu, D->HASH, D->Value);
       D->exact = 1;
       AddTbHits(POSITION, 1);
       return;
@@ -630,7 +631,7 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
   D->lazy = 0;
   D->Value = POSITION->wtm ? v : -v;
   D->PositionalValue = v - matval;
-  EvalHashStore(D->HASH, D->Value);
+  EvalHashStore(POSITION->cpu, D->HASH, D->Value);
   AdjustPositionalGain(POSITION, move);
 }
 

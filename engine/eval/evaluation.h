@@ -2,15 +2,16 @@
 #pragma once
 #include "hash/pawn_hash.h"
 #include "position.h"
-#include "smp/thread_count.h"
+#include "base/thread_limit.h"
+#include "hash/thread_tables.h"
 
 // Writes Value, PositionalValue, lazy, exact, flags and the attack maps into the
 // current ply record. min/max: the window of the side that made `move`.
 void Eval(typePOS* POSITION, int min, int max, uint32 move);
 
 void ResetPositionalGain();
-// The largest positional gain seen per piece and move, one slice per thread.
-extern sint16 MAX_POSITIONAL_GAIN[MAX_CPUS][16][4096];
+// The largest positional gain seen per piece and move is kept per thread
+// (ThreadTables::positional_gain).
 
 // The evaluation's random term: one generator per thread.
 struct alignas(64) typeRand {

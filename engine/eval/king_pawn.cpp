@@ -201,7 +201,7 @@ void KingPawn(typePOS* POSITION, int matval, int TOKEN, typePawnEval* PAWN_INFO,
   D->Value = wtm ? v : -v;
   D->lazy = 1;
   D->PositionalValue = 0;
-  EvalHashStore(D->HASH, D->Value);
+  EvalHashStore(POSITION->cpu, D->HASH, D->Value);
   if (detail) *detail = {base, gain, wLead, bLead, v};
 }
 template void KingPawn<WHITE>(typePOS*, int, int, typePawnEval*, typeKingPawnDetail*);

@@ -2,16 +2,18 @@
 
 #include <cstring>
 
-uint64 EvalHash[EVAL_HASH_SIZE];
+#include "hash/thread_tables.h"
 
-void EvalHashClear() { memset(EvalHash, 0, sizeof EvalHash); }
-
-void EvalHashStore(uint64 key, int value) {
-  __atomic_store_n(&EvalHash[key & (EVAL_HASH_SIZE - 1)], (key & ~0xFFFFULL) | (uint16)value, __ATOMIC_RELAXED);
+void EvalHashClear() {
+  ForEachThreadTables([](ThreadTables& t) { memset(t.eval_hash, 0, sizeof t.eval_hash); });
 }
 
-bool EvalHashProbe(uint64 key, int* value) {
-  const uint64 e = __atomic_load_n(&EvalHash[key & (EVAL_HASH_SIZE - 1)], __ATOMIC_RELAXED);
+void EvalHashStore(uint64 cpu, uint64 key, int value) {
+  TablesOf(cpu).eval_hash[key & (EVAL_HASH_SIZE - 1)] = (key & ~0xFFFFULL) | (uint16)value;
+}
+
+bool EvalHashProbe(uint64 cpu, uint64 key, int* value) {
+  const uint64 e = TablesOf(cpu).eval_hash[key & (EVAL_HASH_SIZE - 1)];
   if ((e ^ key) & ~0xFFFFULL) return false;
   *value = (sint16)(uint16)(e & 0xFFFF);
   return true;

@@ -1,5 +1,7 @@
 #include "moves/history.h"
 
+#include <cstring>
+
 uint16 HISTORY[MAX_CPUS][16][64];
 
 void HistoryReset() {

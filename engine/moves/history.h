@@ -1,7 +1,7 @@
 // History counters of quiet moves, one slice per search thread.
 #pragma once
 #include "bits.h"
-#include "smp/thread_count.h"
+#include "base/thread_limit.h"
 
 extern uint16 HISTORY[MAX_CPUS][16][64];
 // Every counter back to its starting value 2048.

@@ -1,6 +1,7 @@
 #include "moves/quiet_checks.h"
 
-#include "eval/evaluation.h"
+#include "hash/thread_tables.h"
+#include "moves/history.h"
 #include "moves/move_list.h"
 #include "moves/side_moves.h"
 #include "moves/SEE.h"
@@ -130,7 +131,7 @@ template <Color Us> typeMoveList* PositionalMoves(typePOS* POSITION, typeMoveLis
   typeMoveList* L = LIST;
   auto offer = [&](int fr, int to) {
     const uint32 m = MakeMoveWord(fr, to);
-    const int g = MAX_POSITIONAL_GAIN[P->cpu][P->sq[fr]][m & 0xfff];
+    const int g = TablesOf(P->cpu).positional_gain[P->sq[fr]][m & 0xfff];
     if (g >= av) (L++)->move = m | ((uint32)(uint16)g << 16);
   };
   // Pawn pushes from the second to the sixth rank, by destination.

@@ -2,6 +2,7 @@
 
 #include "moves/next_move.h"
 #include "search/node_steps.h"
+#include "tablebase/Syzygy.h"
 #include "eval/evaluation.h"
 #include "search/search_options.h"
 #include "search/qsearch.h"
@@ -34,6 +35,7 @@ template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {
     if (hit) RefreshAge(e);
   });
   if (hit) return cut;
+  if (SyzygyProbe(P, depth, &cut)) return cut;
   const uint32 trans = pick.move;
 
   if (VALUE <= D->Value - 70 - 10 * depth) return D->Value;
@@ -171,6 +173,7 @@ template <Color Us> int LowDepthCheck(typePOS* POSITION, int VALUE, int depth) {
     if (hit) RefreshAge(e);
   });
   if (hit) return cut;
+  if (SyzygyProbe(P, depth, &cut)) return cut;
   uint32 trans = pick.move;
   if (trans && !MoveOK<Us>(P, trans)) trans = 0;
 

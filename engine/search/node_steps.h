@@ -55,7 +55,12 @@ inline bool DrawOrStopped(const typePOS* p) {
   return false;
 }
 
-inline bool TooDeep(const typePOS* p) { return p->height >= MAX_HEIGHT; }
+// Every node search asks this on entry, so it also keeps the record's
+// greatest height, the selective depth of the reports.
+inline bool TooDeep(typePOS* p) {
+  NoteHeight(p);
+  return p->height >= MAX_HEIGHT;
+}
 
 // The four entries of the bucket of `key` that carry its check word.
 template <class F> inline void ForEachMatch(uint64 key, F f) {
@@ -87,7 +92,7 @@ inline bool IsQuiet(uint32 m, const typeDYNAMIC* child) { return child->cp == 0 
 
 inline uint16& HistoryOf(typePOS* p, uint32 m) { return HISTORY[p->cpu][p->sq[FROM(m)]][TO(m)]; }
 inline sint16 PositionalGainOf(const typePOS* p, uint32 m) {
-  return MAX_POSITIONAL_GAIN[p->cpu][p->sq[FROM(m)]][m & 0xfff];
+  return TablesOf(p->cpu).positional_gain[p->sq[FROM(m)]][m & 0xfff];
 }
 
 // History reward or penalty of a quiet move; the piece is read on the

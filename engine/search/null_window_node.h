@@ -5,6 +5,7 @@
 #include "moves/next_move.h"
 #include "search/null_move.h"
 #include "smp/SMP.h"
+#include "tablebase/Syzygy.h"
 
 // Passed pawn that arrived on `to`, relative square at least `from`.
 template <Color Us> inline bool PassedPawnArrived(const typePOS* P, int to, int from) {
@@ -66,6 +67,7 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, true, cut, trans)) return cut;
+  if (!EXCL && SyzygyProbe(P, depth, &cut)) return cut;
 
   int v;
   if (NullMove<Us, K>(P, VALUE, depth, trans, key, MOVE, v)) return v;
@@ -111,11 +113,11 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   for (;;) {
     // Idle threads may take the rest of the moves (not from exclusion nodes).
     if constexpr (!EXCL) {
-      if (!splitTried && cnt > 0 && N.phase > TRANS && N.phase < BAD_CAPS && depth >= (CUT ? SPLIT_DEPTH_CUT : SPLIT_DEPTH_ALL) &&
+      if ((SPLIT_RETRY || !splitTried) && cnt > 0 && N.phase > TRANS && N.phase < BAD_CAPS && depth >= (CUT ? SPLIT_DEPTH_CUT : SPLIT_DEPTH_ALL) &&
           velb_idle()) {
         splitTried = true;
         int r;
-        if (VELB_SPLIT(P, &N, depth, VALUE, VALUE, CUT ? SPLIT_CUT : SPLIT_ALL, &r)) return r;
+        if (VELB_SPLIT(P, &N, depth, VALUE, VALUE, CUT ? SPLIT_CUT : SPLIT_ALL, &r, cnt)) return r;
         if (ALL && Stopped(P)) return 0;
       }
     }
@@ -219,6 +221,7 @@ template <Color Us, NodeKind K> int NullWindowNodeCheck(typePOS* P, int VALUE, i
   int cut = 0;
   uint32 trans;
   if (NodeProbe<Us, K>(P, key, VALUE, depth, false, cut, trans)) return cut;
+  if (!EXCL && SyzygyProbe(P, depth, &cut)) return cut;
   if (EXCL && trans == MOVE) trans = 0;
   if (trans && !MoveOK<Us>(P, trans)) trans = 0;
 

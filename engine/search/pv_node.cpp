@@ -5,6 +5,7 @@
 #include "eval/evaluation.h"
 #include "search/root_state.h"
 #include "smp/SMP.h"
+#include "tablebase/Syzygy.h"
 
 template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth, bool check) {
   using S = Side<Us>;
@@ -33,6 +34,7 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
     }
   });
   if (exactHit) return exactValue;
+  if (SyzygyProbe(P, depth, &exactValue)) return exactValue;
   uint32 trans = pick.move;
 
   // Internal iterative deepening with the widened window.
@@ -103,7 +105,7 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
   bool splitTried = false;
   for (;;) {
     // Once a move has been searched, idle threads may take the rest.
-    if (!splitTried && !check && depth >= SPLIT_DEPTH_PV && best != NO_VALUE && velb_idle()) {
+    if ((SPLIT_RETRY || !splitTried) && !check && depth >= SPLIT_DEPTH_PV && best != NO_VALUE && velb_idle()) {
       splitTried = true;
       int r;
       const bool split = VELB_SPLIT(P, &N, depth, BETA, ALPHA, SPLIT_PV, &r);

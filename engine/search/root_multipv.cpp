@@ -31,7 +31,7 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
   for (typeRootMoveList* r = ROOT_MOVE_LIST; r->move; r++) r->move &= 0x7fff;
   const uint64 key = P->DYN->HASH;
   // As at the single-line root: a restricted root stores nothing under its key.
-  const bool store = !DO_SEARCH_MOVES && !ROOT_KEEP.active;
+  const bool store = !SearchMovesGiven() && !ROOT_KEEP.active;
   int best = NO_VALUE, alpha = -VALUE_MATE, good = 0;
 
   for (int i = 0; ROOT_MOVE_LIST[i].move; i++) {

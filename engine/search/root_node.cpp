@@ -19,7 +19,7 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
   const uint64 key = P->DYN->HASH;
   // A root restricted to some moves knows nothing certain of the position
   // itself: it stores nothing under the root key.
-  const bool store = (!ANALYSIS || !DO_SEARCH_MOVES) && !ROOT_KEEP.active;
+  const bool store = !SearchMovesGiven() && !ROOT_KEEP.active;
   int alpha = ALPHA, best = NO_VALUE;
 
   for (int i = 0; ROOT_MOVE_LIST[i].move; i++) {

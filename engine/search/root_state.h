@@ -26,8 +26,15 @@ struct typeRootKeep {
   bool active;
   int count;
   uint32 moves[256];  // 0-terminated
+  // The root's table result is known: the reports show `score` (a table
+  // score) in place of a searched score that is no mate.
+  bool scored;
+  int score;
 };
 extern typeRootKeep ROOT_KEEP;
+inline int RootReportScore(int searched) {
+  return ROOT_KEEP.scored && searched > -25000 && searched < 25000 ? ROOT_KEEP.score : searched;
+}
 inline bool RootKept(uint32 mv) {
   if (!ROOT_KEEP.active) return true;
   for (int i = 0; i < ROOT_KEEP.count; i++)

@@ -131,18 +131,20 @@ int RootScout(typePOS* P, int alpha, int BETA, int nd, bool check, F onFailHigh)
 }
 
 // Iterative-deepening step with an aspiration window: from ROOT_SCORE +-8,
-// widened on each fail by the step, which grows by half each time.
+// widened on each fail by the step, which grows by half each time. The window
+// never leaves the score range: a bound beyond it would read as a mate. While
+// a re-search runs ROOT_SCORE holds the widened bound.
 template <class F> void AspirationLoop(F root) {
   int L = ROOT_SCORE < -25000 + 8 ? -VALUE_MATE : ROOT_SCORE - 8;
   int U = ROOT_SCORE > 25000 - 8 ? VALUE_MATE : ROOT_SCORE + 8;
   int A = 8;
   for (;;) {
     const int v = root(L, U);
-    if (v <= L) {
-      L -= A;
+    if (v <= L && L > -VALUE_MATE) {
+      L = L - A < -VALUE_MATE ? -VALUE_MATE : L - A;
       ROOT_SCORE = L;
-    } else if (v >= U) {
-      U += A;
+    } else if (v >= U && U < VALUE_MATE) {
+      U = U + A > VALUE_MATE ? VALUE_MATE : U + A;
       ROOT_SCORE = U;
     } else {
       break;

@@ -15,6 +15,7 @@
 #include "uci/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
+#include "tablebase/SyzygyRootMoves.h"
 #include "tablebase/TripleRootMoves.h"
 #include "search/top_analysis.h"
 #include "search/top_node.h"
@@ -55,6 +56,7 @@ void Search(typePOS* POSITION) {
   for (typeDYNAMIC* p = P->DYN_ROOT; p <= P->DYN; p++) P->STACK[++P->StackHeight] = p->HASH;
   NODE_CHECK = 0;
   P->nodes = 0;
+  ResetReports(P);
 
   if (ANALYSING) {
     // In analysis a game position counts for repetition only once it occurred twice.
@@ -77,10 +79,13 @@ void Search(typePOS* POSITION) {
 
   IncrementAge();
   SEARCH_TARNO_BASES = true;
-  ROOT_KEEP.active = false;
-  // A root in a registered total base is answered from the tables.
+  ROOT_KEEP.active = ROOT_KEEP.scored = false;
+  // A root in a registered total base is answered from the tables, unless
+  // the GUI's searchmoves leave the tables' move out: then the search chooses.
   uint32 tableMove;
-  if (TarnoFare(P, &tableMove)) {
+  int tableScore;
+  if (TarnoFare(P, &tableMove, &tableScore) && SearchMoveAllowed(tableMove)) {
+    TableAnswer(P, (sint64)(GetClock() - START_CLOCK), tableMove, tableScore);
     char best[BESTMOVE_TEXT_SIZE], move[8];
     snprintf(best, sizeof best, "bestmove %s\n", Notate(tableMove, move));
     AnswerAfterWait(P, best);
@@ -89,7 +94,10 @@ void Search(typePOS* POSITION) {
 
   // A root the triple bases answer is searched without them, among the moves
   // that keep its result (and the GUI's searchmoves, where they restrict).
-  KeepTripleRootResult(P, ANALYSING && DO_SEARCH_MOVES ? SEARCH_MOVES : nullptr);
+  // A root the Syzygy tables cover is searched among the moves that keep
+  // their result under the fifty-move rule.
+  const uint32* gui = SearchMovesGiven() ? SEARCH_MOVES : nullptr;
+  if (!KeepSyzygyRootResult(P, gui)) KeepTripleRootResult(P, gui);
 
   ROOT_PREVIOUS = -30000;
   EASY_MOVE = false;
@@ -114,7 +122,7 @@ void Search(typePOS* POSITION) {
     if (P->DYN->move) Undo(P, P->DYN->move);
     else UndoNull(P);
   }
-  Information(P, (sint64)(GetClock() - START_CLOCK), -32767, ROOT_SCORE, 32767);
+  FinalReport(P, (sint64)(GetClock() - START_CLOCK));
 
   // A limit of the go command (depth, nodes, mate) ending the search is no
   // stop request: an infinite or ponder search still waits.

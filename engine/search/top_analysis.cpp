@@ -12,16 +12,6 @@
 
 bool MULTI_PV_ROOT = false;
 
-namespace {
-
-bool Listed(uint32 mv) {
-  for (const uint32* s = SEARCH_MOVES; *s; s++)
-    if ((*s & 0x7fff) == mv) return true;
-  return false;
-}
-
-}  // namespace
-
 template <Color Us> void TopAnalysis(typePOS* POSITION) {
   typePOS* const P = POSITION;
   // The analysis root leaves the clock's root flags alone: start them clear
@@ -35,9 +25,7 @@ template <Color Us> void TopAnalysis(typePOS* POSITION) {
   bool inCheck;
   const typeMoveList* end = GenerateRootMoves<Us>(P, LIST, inCheck);
   const uint32 trans = ProbeRoot(P->DYN->HASH).trans;
-  const bool restricted = ANALYSING && DO_SEARCH_MOVES;
-  const int n =
-      BuildRootList<Us>(P, LIST, end, trans, [&](uint32 mv) { return (!restricted || Listed(mv)) && RootKept(mv); });
+  const int n = BuildRootList<Us>(P, LIST, end, trans, [](uint32 mv) { return SearchMoveAllowed(mv) && RootKept(mv); });
   if (n == 0) {
     NoRootMove(inCheck);
     return;

@@ -2,6 +2,7 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
+#include "time/go_command.h"
 #include "time/stop_check.h"
 #include "search/exclude_node.h"
 #include "search/root_node.h"
@@ -20,10 +21,11 @@ template <Color Us> void Top(typePOS* POSITION) {
   const RootProbe h = ProbeRoot(P->DYN->HASH);
 
   // Instant move: a deep exact entry whose move stays clearly best (not
-  // while the root is limited to the moves that keep the triple result).
-  if (!ROOT_KEEP.active && h.exactDepth >= PREVIOUS_DEPTH - 6 && h.trans == h.exactMove && h.exactMove &&
-      !UCI_PONDER && PREVIOUS_FAST && PREVIOUS_DEPTH > 17 && ALLOW_INSTANT_MOVE && MoveOK<Us>(P, h.exactMove) &&
-      -25000 < h.exactValue && h.exactValue <= 24999) {
+  // while the root is limited to the moves that keep the triple result or to
+  // the GUI's searchmoves).
+  if (!ROOT_KEEP.active && !SearchMovesGiven() && h.exactDepth >= PREVIOUS_DEPTH - 6 && h.trans == h.exactMove &&
+      h.exactMove && !UCI_PONDER && PREVIOUS_FAST && PREVIOUS_DEPTH > 17 && ALLOW_INSTANT_MOVE &&
+      MoveOK<Us>(P, h.exactMove) && -25000 < h.exactValue && h.exactValue <= 24999) {
     ROOT_BEST_MOVE = h.exactMove;
     ROOT_SCORE = h.exactValue;
     ROOT_DEPTH = h.exactDepth;
@@ -34,7 +36,8 @@ template <Color Us> void Top(typePOS* POSITION) {
   }
   PREVIOUS_FAST = true;
 
-  const int n = BuildRootList<Us>(P, LIST, end, h.trans, [](uint32 mv) { return RootKept(mv); });
+  const int n =
+      BuildRootList<Us>(P, LIST, end, h.trans, [](uint32 mv) { return SearchMoveAllowed(mv) && RootKept(mv); });
   if (n == 0) {
     NoRootMove(inCheck);
     return;

@@ -8,20 +8,28 @@
 #include <ctime>
 
 #include "hash/Zobrist.h"
+#include "hash/thread_tables.h"
 #include "search/node_steps.h"
 #include "time/stop_check.h"
 #include "base/output.h"
 
-typePOS ROOT_POSITION[MAX_CPUS][RP_PER_CPU];
 bool SMP_SEARCH = false;
-SPLITPUNKT ROOT_SP[MAX_SPLIT_POINTS];
 std::atomic<typePOS*> WORKING[MAX_CPUS];
 std::atomic<sint32> SMP_FREE{0};
 
 namespace {
 
-// The engine's halves of the pool records.
-typeSplitLinks LINKS[MAX_CPUS][RP_PER_CPU];
+// A thread's pool: its records, their engine halves and their ply stacks.
+// Thread 0 changes a pool only between searches, with every worker parked.
+struct ThreadPool {
+  int count = 0;
+  typePOS* records = nullptr;
+  typeSplitLinks* links = nullptr;
+  typeDYNAMIC* stacks = nullptr;
+};
+ThreadPool POOLS[MAX_CPUS];
+// The split-point pool; the first SplitPointsFor(threads) are in use.
+SPLITPUNKT SPLIT_POOL[MAX_SPLIT_POINTS];
 // The dummy parent of idle workers: it always has children, so an idle
 // worker never believes its work is finished.
 typePOS NULL_PARENT;
@@ -32,7 +40,7 @@ std::atomic<bool> PTHREAD_EXIT[MAX_CPUS];
 std::atomic<sint32> active_threads{1};  // threads in the current search, thread 0 included
 std::atomic<sint32> init_threads{1};    // 1 + the workers that have started
 std::atomic<bool> VELB_END_SMP{false};
-bool INIT0 = false;                     // the workers have been created
+int CREATED = 1;                        // 1 + the workers created so far
 std::atomic<bool> INIT[MAX_CPUS];
 
 struct t_args {
@@ -66,6 +74,18 @@ void CountFree(int cpu, bool free) {
   SMP_FREE += free ? 1 : -1;
 }
 
+// Under SMP_VELB: per thread, the record whose split it waits for in its
+// innermost thread_stall (NULL_PARENT for an idle worker).
+typePOS* WAITING_AT[MAX_CPUS];
+
+// Whether idle thread i may take a share of a split by thread me: a master
+// waiting for its own split point helps only the threads working for it.
+bool MayHelp(int i, int me) {
+  if (!SPLIT_HELP_OWN) return true;
+  const typePOS* w = WAITING_AT[i];
+  return !w || w == &NULL_PARENT || w->smp->children[me] != nullptr;
+}
+
 // The node limit the workers watch (0: none), set by thread 0.
 std::atomic<sint64> WATCHED_NODE_LIMIT{0};
 
@@ -76,6 +96,37 @@ using Lock = SmpLock;
 
 inline typeSplitLinks& Links(typePOS* p) { return *p->smp; }
 inline int Threads() { return (int)CPUS_SIZE; }
+inline std::span<typePOS> Records(int cpu) { return {POOLS[cpu].records, (size_t)POOLS[cpu].count}; }
+
+// Gives thread cpu at least `count` records (its old ones, none in use, go).
+void PoolReserve(int cpu, int count) {
+  ThreadPool& pool = POOLS[cpu];
+  if (pool.count >= count) return;
+  typeDYNAMIC* stacks = (typeDYNAMIC*)calloc((size_t)count * MAX_STACK, sizeof(typeDYNAMIC));
+  typePOS* records = (typePOS*)calloc((size_t)count, sizeof(typePOS));
+  if (!stacks || !records) ERROR_END("no memory for the position records of the search threads");
+  typeSplitLinks* links = new typeSplitLinks[count];
+  for (int i = 0; i < count; i++) {
+    typePOS* p = &records[i];
+    p->DYN_ROOT = p->DYN = stacks + (size_t)i * MAX_STACK;
+    p->cpu = (uint64)cpu;
+    p->smp = &links[i];
+    typeSplitLinks& l = links[i];
+    pthread_mutex_init(&l.padlock, nullptr);
+    l.used = 0;
+    l.child_count = 0;
+    l.parent = nullptr;
+    for (typePOS*& c : l.children) c = nullptr;
+    l.SplitPoint = nullptr;
+  }
+  if (pool.count) {
+    for (int i = 0; i < pool.count; i++) pthread_mutex_destroy(&pool.links[i].padlock);
+    delete[] pool.links;
+    free(pool.records);
+    free(pool.stacks);
+  }
+  pool = {count, records, links, stacks};
+}
 
 void Signal(int cpu) {
   Lock c(&PTHREAD_COND_MUTEX[cpu]);
@@ -156,23 +207,7 @@ template <class Ready> void WaitPolling(typePOS* PARENT, Ready ready) {
 void rp_init() {
   if (POOL_READY) return;  // the pools live for the whole run
   POOL_READY = true;
-  typeDYNAMIC* block = (typeDYNAMIC*)calloc((size_t)MAX_CPUS * RP_PER_CPU * MAX_STACK, sizeof(typeDYNAMIC));
-  if (!block) ERROR_END("no memory for the position records of the search threads");
   for (int cpu = 0; cpu < MAX_CPUS; cpu++) {
-    for (int i = 0; i < RP_PER_CPU; i++) {
-      typePOS* p = &ROOT_POSITION[cpu][i];
-      memset((void*)p, 0, sizeof *p);
-      p->DYN_ROOT = p->DYN = block + ((size_t)cpu * RP_PER_CPU + i) * MAX_STACK;
-      p->cpu = (uint64)cpu;
-      p->smp = &LINKS[cpu][i];
-      typeSplitLinks& l = LINKS[cpu][i];
-      pthread_mutex_init(&l.padlock, nullptr);
-      l.used = 0;
-      l.child_count = 0;
-      l.parent = nullptr;
-      for (typePOS*& c : l.children) c = nullptr;
-      l.SplitPoint = nullptr;
-    }
     pthread_mutex_init(&PTHREAD_COND_MUTEX[cpu], nullptr);
     pthread_cond_init(&PTHREAD_COND_WAIT[cpu], nullptr);
     pthread_mutex_init(&WAKEUP_LOCK[cpu], nullptr);
@@ -184,7 +219,7 @@ void rp_init() {
   }
   init_threads = 1;
   active_threads = 1;
-  for (SPLITPUNKT& sp : ROOT_SP) {
+  for (SPLITPUNKT& sp : SPLIT_POOL) {
     sp.aktiv = 0;
     pthread_mutex_init(&sp.splock, nullptr);
   }
@@ -199,27 +234,28 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   SMP_FREE = 0;
   SPLITS = 0;
   for (bool& c : COUNTED_FREE) c = false;
+  for (int cpu = 0; cpu < n; cpu++) PoolReserve(cpu, RecordsPerThread(n));
+  ThreadTablesReserve(n);
   for (int cpu = 0; cpu < n; cpu++)
-    for (typePOS& p : ROOT_POSITION[cpu]) {
+    for (typePOS& p : Records(cpu)) {
       Links(&p).used = 0;
       p.nodes = p.tbhits = 0;
+      p.seldepth = 0;
     }
-  for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 0;
+  for (SPLITPUNKT& sp : SPLIT_POOL) sp.aktiv = 0;
   for (int cpu = 0; cpu < n; cpu++) {
     WORKING[cpu] = nullptr;
     PTHREAD_EXIT[cpu] = false;
   }
   NULL_LINKS.child_count = NULL_PARENT_CHILDREN;
 
-  if (!INIT0) {
-    for (int cpu = 1; cpu < MAX_CPUS; cpu++) {
-      ARGS[cpu].cpu = cpu;
-      pthread_create(&PTHREAD[cpu], nullptr, velb_thread, &ARGS[cpu]);
-      pthread_detach(PTHREAD[cpu]);
-    }
-    while (init_threads < MAX_CPUS) sched_yield();
-    INIT0 = true;
+  for (; CREATED < n; CREATED++) {
+    const int cpu = CREATED;
+    ARGS[cpu].cpu = cpu;
+    if (pthread_create(&PTHREAD[cpu], nullptr, velb_thread, &ARGS[cpu])) ERROR_END("no search thread could be started");
+    pthread_detach(PTHREAD[cpu]);
   }
+  while (init_threads < CREATED) sched_yield();
   for (int cpu = 1; cpu < n; cpu++) {
     Lock w(&WAKEUP_LOCK[cpu]);
     WAKE_COUNT[cpu]++;
@@ -230,7 +266,7 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   // The root record: a copy of the command loop's position, whose stack the
   // search driver has collapsed to the root; the records after it start
   // empty as the driver's own do.
-  typePOS* R = &ROOT_POSITION[0][0];
+  typePOS* R = &Records(0)[0];
   typeSplitLinks& L = Links(R);
   L.used = 1;
   SetStop(R, false);
@@ -254,16 +290,16 @@ void velb_end_smp() {
   do {
     for (int cpu = 1; cpu < n; cpu++) Signal(cpu);
     for (int cpu = 0; cpu < n; cpu++)
-      for (typePOS& p : ROOT_POSITION[cpu]) SetStop(&p, true);
+      for (typePOS& p : Records(cpu)) SetStop(&p, true);
     sched_yield();
   } while (active_threads > 1);
   {
     Lock g(&SMP_VELB);
     for (int cpu = 0; cpu < n; cpu++) {
-      for (typePOS& p : ROOT_POSITION[cpu]) Links(&p).used = 0;
+      for (typePOS& p : Records(cpu)) Links(&p).used = 0;
       WORKING[cpu] = nullptr;
     }
-    for (SPLITPUNKT& sp : ROOT_SP) {
+    for (SPLITPUNKT& sp : SPLIT_POOL) {
       Lock s(&sp.splock);
       sp.aktiv = 0;
     }
@@ -273,7 +309,8 @@ void velb_end_smp() {
   VELB_END_SMP = false;
 }
 
-bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r) {
+bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
+                int count) {
   if (!POSITION->smp) return false;  // only pool records split
   const int n = Threads();
   const int me = (int)POSITION->cpu;
@@ -286,7 +323,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
     if (Stopped(POSITION) || idle == n) return false;
     PL.child_count = 0;
     WORKING[me] = nullptr;
-    for (SPLITPUNKT& s : ROOT_SP)
+    for (SPLITPUNKT& s : SplitPoints())
       if (!s.aktiv) {
         sp = &s;
         break;
@@ -301,18 +338,19 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       sp->beta = beta;
       sp->depth = depth;
       sp->node_type = node_type;
+      sp->count = count;
       sp->value = node_type == SPLIT_PV ? alpha : beta - 1;
-      sp->tot = 0;
+      sp->tot = sp->abandoned = 0;
       sp->aktiv = 1;
       sp->move = sp->good_move = sp->childs = 0;
       sp->MOVE_PICK = NextMove;
     }
     int made = 0, others = 0;
     for (typePOS*& c : PL.children) c = nullptr;
-    for (int i = 0; i < n && made < MAX_SPLIT_CHILDREN; i++) {
-      if (WORKING[i]) continue;
+    for (int i = 0; i < n; i++) {
+      if (WORKING[i] || (i != me && !MayHelp(i, me))) continue;
       typePOS* C = nullptr;
-      for (typePOS& p : ROOT_POSITION[i])
+      for (typePOS& p : Records(i))
         if (!Links(&p).used) {
           C = &p;
           break;
@@ -370,9 +408,16 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
   Lock g(&SMP_VELB);
   Lock s(&sp->splock);
   *r = sp->value;
+  // The node's move for the levels above (internal iterative deepening reads
+  // it): the one that failed high, else at PV points the one that raised alpha.
+  POSITION->DYN[1].move = (uint16)(sp->value >= sp->beta ? sp->move : sp->node_type == SPLIT_PV ? sp->good_move : 0);
   sp->aktiv = 0;
   return true;
 }
+
+std::span<typePOS> PoolRecords(int cpu) { return Records(cpu); }
+
+std::span<SPLITPUNKT> SplitPoints() { return {SPLIT_POOL, (size_t)SplitPointsFor(Threads())}; }
 
 void velb_watch_node_limit(sint64 limit) {
   if (WATCHED_NODE_LIMIT.load(std::memory_order_relaxed) != limit) WATCHED_NODE_LIMIT = limit;
@@ -390,6 +435,20 @@ void velb_node_limit_pause(typePOS* POSITION) {
 void thread_stall(typePOS* PARENT, int cpu) {
   typeSplitLinks& PL = Links(PARENT);
   auto ready = [&] { return WORKING[cpu] != nullptr || PL.child_count == 0 || PTHREAD_EXIT[cpu]; };
+  typePOS* outer;
+  {
+    Lock g(&SMP_VELB);
+    outer = WAITING_AT[cpu];
+    WAITING_AT[cpu] = PARENT;
+  }
+  struct Restore {
+    int cpu;
+    typePOS* outer;
+    ~Restore() {
+      Lock g(&SMP_VELB);
+      WAITING_AT[cpu] = outer;
+    }
+  } restore{cpu, outer};
   for (;;) {
     {
       Lock g(&SMP_VELB);
@@ -418,19 +477,12 @@ void thread_stall(typePOS* PARENT, int cpu) {
       }
     }
     velb_search(W);
-    SPLITPUNKT* sp = Links(W).SplitPoint;
-    uint32 best;
-    {
-      Lock s(&sp->splock);
-      best = sp->value >= sp->beta ? sp->move : 0;
-    }
     {
       Lock g(&SMP_VELB);
       typePOS* parent = Links(W).parent;
       typeSplitLinks& L = Links(parent);
       {
         Lock p(&L.padlock);
-        parent->DYN[1].move = (uint16)best;
         if (--L.child_count == 0) Signal((int)parent->cpu);
         L.children[cpu] = nullptr;
       }
@@ -480,10 +532,19 @@ void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m) {
 void velb_totals(sint64& nodes, sint64& tbhits) {
   const int n = Threads();
   for (int cpu = 0; cpu < n; cpu++)
-    for (const typePOS& p : ROOT_POSITION[cpu]) {
+    for (const typePOS& p : Records(cpu)) {
       nodes += (sint64)ReadNodes(&p);
       tbhits += (sint64)ReadTbHits(&p);
     }
+}
+
+int velb_seldepth() {
+  int deepest = 0;
+  const int n = Threads();
+  for (int cpu = 0; cpu < n; cpu++)
+    for (const typePOS& p : Records(cpu))
+      if (ReadSelDepth(&p) > deepest) deepest = ReadSelDepth(&p);
+  return deepest;
 }
 
 typePOS* REPORT_POSITION = nullptr;
@@ -495,6 +556,14 @@ void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
   nodes = base ? (sint64)ReadNodes(base) : 0;
   tbhits = base ? (sint64)ReadTbHits(base) : 0;
   if (SMP_SEARCH) velb_totals(nodes, tbhits);
+}
+
+int SelDepth(const typePOS* P) {
+  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  int deepest = base ? ReadSelDepth(base) : 0;
+  if (P && ReadSelDepth(P) > deepest) deepest = ReadSelDepth(P);
+  if (SMP_SEARCH && velb_seldepth() > deepest) deepest = velb_seldepth();
+  return deepest;
 }
 
 sint64 SearchedNodes() {
@@ -512,7 +581,7 @@ uint64 velb_splits() {
 
 int velb_split_points_in_use() {
   int n = 0;
-  for (SPLITPUNKT& sp : ROOT_SP) {
+  for (SPLITPUNKT& sp : SPLIT_POOL) {
     Lock s(&sp.splock);
     n += sp.aktiv;
   }

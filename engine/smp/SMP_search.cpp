@@ -12,6 +12,8 @@ struct TakenMove {
   uint32 move;
   sint32 phase;  // the picker's phase and move index right after the call
   uint32 index;
+  uint32 word;    // the move with the picker's flags
+  sint32 count;   // the moves the node had gone through before it
   bool excluded;  // the move the picker's node must skip
 };
 
@@ -35,6 +37,8 @@ template <Color Us> bool TakeMove(typePOS* P, SPLITPUNKT* sp, TakenMove& t, int*
     return false;
   }
   t.move = m & 0x7fff;
+  t.word = m;
+  t.count = sp->count++;
   t.excluded = N->exclude && t.move == (N->exclude & 0x7fff);
   return true;
 }
@@ -65,14 +69,36 @@ template <Color Us, int TYPE> void NullWindowSMP(typePOS* POSITION) {
   TakenMove t;
   while (TakeMove<Us>(P, sp, t)) {
     if (K == NODE_ALL && t.excluded) continue;
+    const int cnt = t.count;
+    if constexpr (SPLIT_PRUNE) {
+      // The node's pruning of late quiet moves and of losing ones.
+      const typeDYNAMIC* N = P->DYN;
+      const bool fromXray = (SqSet[FROM(t.move)] & OurXray<Us>(N)) != 0;
+      if (D < 20 && t.phase == ORDINARY_MOVES && !(t.word & 0xe000) && !fromXray && cnt > 5) {
+        constexpr int scale = K == NODE_CUT ? 1 : 5, margin = 35;
+        if ((scale << (D - 6)) + N->Value + PositionalGainOf(P, t.move) < VALUE + margin + 2 * cnt) continue;
+      }
+      if (K == NODE_ALL && D < 20 && (2 << (D - 6)) + N->Value < VALUE + 125 && t.phase == ORDINARY_MOVES &&
+          P->sq[FROM(t.move)] != Side<Us>::K && !fromXray && !(t.word & 0x8000) && !SEE<Us>(P, t.move))
+        continue;
+    }
     const bool quiet = IsQuietMove<Us>(P, t.move);
     if (!MakeLegal<Us>(P, t.move)) continue;
     int v;
+    if (SPLIT_PRUNE && !GivesCheck<Us>(P) && cnt > (K == NODE_CUT ? 2 : 5) && D < 20 && P->DYN->cp == 0 &&
+        (2 << (D - 6)) - P->DYN->Value < cnt - 15 + VALUE) {
+      UndoMove<Us>(P, t.move);
+      continue;
+    }
     if (GivesCheck<Us>(P)) {
       v = CheckChildSearch<Us, K>(P, VALUE, D - 1);
     } else if (PassedPawnArrived<Us>(P, TO(t.move), 40)) {
       v = ChildSearch<Us, K>(P, VALUE, D - 1);
-    } else if (t.phase == ORDINARY_MOVES) {
+    } else if (SPLIT_PRUNE && t.phase == ORDINARY_MOVES && (K == NODE_CUT || cnt > 2)) {
+      // The node's reductions.
+      v = ChildSearch<Us, K>(P, VALUE, K == NODE_CUT ? D - 6 - BSR(cnt + 4) : D - 2 - BSR(cnt + 1));
+      if (v >= VALUE && !Stopped(P)) v = ChildSearch<Us, K>(P, VALUE, D - 2);
+    } else if (!SPLIT_PRUNE && t.phase == ORDINARY_MOVES) {
       const int reduced = K == NODE_CUT ? D - 4 - BSR(t.index + 5) : D - 2 - BSR(t.index + 2);
       v = ChildSearch<Us, K>(P, VALUE, reduced > 8 ? reduced : 8);
       if (v >= VALUE) v = ChildSearch<Us, K>(P, VALUE, D - 2);
@@ -151,28 +177,22 @@ template void NullWindowSMP<BLACK, SPLIT_ALL>(typePOS*);
 template void PVNodeSMP<WHITE>(typePOS*);
 template void PVNodeSMP<BLACK>(typePOS*);
 
-void velb_search(typePOS* POSITION) {
+void velb_join(typePOS* POSITION) {
   SPLITPUNKT* sp = POSITION->smp->SplitPoint;
-  {
-    SmpLock s(&sp->splock);
-    sp->childs++;
-  }
-  const bool white = POSITION->wtm;
-  switch (sp->node_type) {
-    case SPLIT_ALL:
-      white ? WhiteAllSMP(POSITION) : BlackAllSMP(POSITION);
-      break;
-    case SPLIT_CUT:
-      white ? WhiteCutSMP(POSITION) : BlackCutSMP(POSITION);
-      break;
-    default:
-      white ? WhitePVNodeSMP(POSITION) : BlackPVNodeSMP(POSITION);
-  }
-  // The last thread to leave a point that neither failed high nor was
-  // stopped stores its result.
   SmpLock s(&sp->splock);
+  sp->childs++;
+}
+
+void velb_leave(typePOS* POSITION) {
+  SPLITPUNKT* sp = POSITION->smp->SplitPoint;
+  // The last thread to leave stores the point's result, unless the point
+  // failed high or any thread left it on a stop: stop flags reach the records
+  // one at a time, so a thread that is not stopped yet may be the last to
+  // leave after a sibling abandoned its move, and its bound would ignore it.
+  SmpLock s(&sp->splock);
+  if (Stopped(POSITION)) sp->abandoned = 1;
   const bool last = sp->childs-- == 1;
-  if (!last || sp->tot || Stopped(POSITION)) return;
+  if (!last || sp->tot || sp->abandoned) return;
   const uint64 key = POSITION->DYN->HASH;
   if (sp->node_type == SPLIT_ALL) {
     HashUpper(key, sp->depth, sp->value);
@@ -185,4 +205,31 @@ void velb_search(typePOS* POSITION) {
   } else {
     HashUpper(key, sp->depth, sp->value);
   }
+}
+
+void velb_search(typePOS* POSITION) {
+  SPLITPUNKT* sp = POSITION->smp->SplitPoint;
+  velb_join(POSITION);
+  const bool white = POSITION->wtm;
+  try {
+    switch (sp->node_type) {
+      case SPLIT_ALL:
+        white ? WhiteAllSMP(POSITION) : BlackAllSMP(POSITION);
+        break;
+      case SPLIT_CUT:
+        white ? WhiteCutSMP(POSITION) : BlackCutSMP(POSITION);
+        break;
+      default:
+        white ? WhitePVNodeSMP(POSITION) : BlackPVNodeSMP(POSITION);
+    }
+  } catch (...) {
+    // Leaving on a halt or a recall: the point's result is incomplete.
+    {
+      SmpLock s(&sp->splock);
+      sp->abandoned = 1;
+    }
+    velb_leave(POSITION);
+    throw;
+  }
+  velb_leave(POSITION);
 }

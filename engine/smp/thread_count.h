@@ -1,9 +1,8 @@
 // The number of search threads.
 #pragma once
+#include "base/thread_limit.h"
 #include "bits.h"
 
-// Most threads a search can use; every per-thread table has this many slices.
-constexpr int MAX_CPUS = 4;
 
 // Settings: the threads of the parallel search (1 to MAX_CPUS) and whether
 // the search runs in parallel at all.

@@ -1,12 +1,18 @@
 #include "tablebase/Tarno_glue.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "TarnoTotalBase.h"
 #include "TarnoTotalBaseScore.h"
 #include "TarnoTripleBase.h"
 #include "eval/evaluation.h"
+#include "hash/eval_hash.h"
+#include "tablebase/Syzygy.h"
 #include "tablebase/tarno_settings.h"
 #include "base/output.h"
 #include "board/make_move.h"
@@ -19,6 +25,62 @@ constexpr int FULL_MIN = -0x7fff0000, FULL_MAX = 0x7fff0000;
 bool MoverKingAttacked(const typePOS* P) {
   // After Make the mover is the side not to move.
   return (P->wtm ? P->DYN->bKcheck : P->DYN->wKcheck) != 0;
+}
+
+// Where the bases of one kind lie below a directory option's folder.
+struct BaseFiles {
+  const char* kind;      // "total" or "triple", for the messages
+  const char* folder;    // the folder tarnogen writes them to
+  const char* prefixes[2];  // of their file names
+  int fewest, most;      // men of the size folders read
+};
+constexpr BaseFiles TOTAL_FILES = {"total", "TarnoTotalBase", {"iCOMP.", "icomp."}, 3, 6};
+constexpr BaseFiles TRIPLE_FILES = {"triple", "TarnoTripleBase", {"TRIPLE.", "triple."}, 2, 5};
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string SizeFolder(const std::string& root, int men) { return root + "/" + std::to_string(men); }
+
+// Whether dir holds bases of the kind: a size folder, or a base file at its top.
+bool HoldsBases(const std::string& dir, const BaseFiles& f) {
+  for (int men = f.fewest; men <= f.most; men++)
+    if (IsDirectory(SizeFolder(dir, men))) return true;
+  DIR* D = opendir(dir.c_str());
+  if (!D) return false;
+  bool found = false;
+  while (struct dirent* e = readdir(D))
+    for (const char* p : f.prefixes) found |= !strncmp(e->d_name, p, strlen(p));
+  closedir(D);
+  return found;
+}
+
+// The root of the bases for the folder given: the folder itself, or the
+// folder of the kind inside it when the option names the directory tarnogen
+// ran in.
+std::string BaseRoot(const char* dir, const BaseFiles& f) {
+  std::string root = dir;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const std::string inner = root + "/" + f.folder;
+  if (inner.size() < DIR_TEXT_SIZE && !HoldsBases(root, f) && IsDirectory(inner)) return inner;
+  return root;
+}
+
+// Reads the root and those of its size folders that exist: sizes with no
+// folder are usual and not reported. False after one line when the root is
+// no directory that can be read.
+bool ReadFolders(const std::string& root, const BaseFiles& f, void (*read)(const char*)) {
+  if (!IsDirectory(root)) {
+    SEND("info string Reading directory %s\n", root.c_str());
+    SEND("info string No %s bases in %s: it is not a readable directory\n", f.kind, root.c_str());
+    return false;
+  }
+  read(root.c_str());
+  for (int men = f.fewest; men <= f.most; men++)
+    if (IsDirectory(SizeFolder(root, men))) read(SizeFolder(root, men).c_str());
+  return true;
 }
 
 }  // namespace
@@ -38,13 +100,20 @@ void RegisterTarnoTotalBases() {
     SEND("info string no total-base directory set\n");
     return;
   }
-  snprintf(TOTAL_BASE_DIRECTORY, sizeof TOTAL_BASE_DIRECTORY, "%s", TARNO_TOTAL_DIR);
-  char dir[sizeof TOTAL_BASE_DIRECTORY + 8];
-  GetTotalBase(TOTAL_BASE_DIRECTORY);
-  for (int men = 3; men <= 6; men++) {
-    snprintf(dir, sizeof dir, "%s/%d", TOTAL_BASE_DIRECTORY, men);
-    GetTotalBase(dir);
-  }
+  TotalBaseDirectoryChanged();
+}
+
+void TotalBaseDirectoryChanged() {
+  // The registry holds the bases of the directory set, and only those: a new
+  // directory (or none) replaces what the previous one registered.
+  const std::string root = TARNO_TOTAL_DIR[0] ? BaseRoot(TARNO_TOTAL_DIR, TOTAL_FILES) : std::string();
+  if (root != TOTAL_BASE_DIRECTORY) TarnoTotal_svuota();
+  snprintf(TOTAL_BASE_DIRECTORY, sizeof TOTAL_BASE_DIRECTORY, "%s", root.c_str());
+  if (root.empty()) return;
+  if (!ReadFolders(root, TOTAL_FILES, GetTotalBase)) return;
+  int usable = 0;
+  for (int i = 0; i < NUM_TOTAL_BASES; i++) usable += TABLE_TOTAL_BASES[i].indici != nullptr;
+  if (!usable) SEND("info string No total bases in %s\n", root.c_str());
 }
 
 void LoadTarnoTripleBases() {
@@ -53,16 +122,25 @@ void LoadTarnoTripleBases() {
     SEND("info string no triple-base directory set\n");
     return;
   }
-  TARNO_LOAD = true;
-  snprintf(TRIPLE_DIR, sizeof TRIPLE_DIR, "%s", TARNO_TRIPLE_DIR);
+  TripleBaseDirectoryChanged();
+}
+
+void TripleBaseDirectoryChanged() {
+  // Every load starts from an empty registry: the bases of the directory set,
+  // and only those. The exact scores that the bases gave the evaluation go too.
+  TARNO_LOAD = false;
   CleanupTriple();
-  char dir[sizeof TRIPLE_DIR + 8];
-  GetTripleBase(TRIPLE_DIR);
-  for (int men = 2; men <= 5; men++) {
-    snprintf(dir, sizeof dir, "%s/%d", TRIPLE_DIR, men);
-    GetTripleBase(dir);
+  EvalHashClear();
+  if (!TARNO_TRIPLE_DIR[0]) return;
+  const std::string root = BaseRoot(TARNO_TRIPLE_DIR, TRIPLE_FILES);
+  snprintf(TRIPLE_DIR, sizeof TRIPLE_DIR, "%s", root.c_str());
+  if (!ReadFolders(root, TRIPLE_FILES, GetTripleBase)) return;
+  if (!NUM_TRIPLE_BASES) {
+    SEND("info string No triple bases in %s\n", root.c_str());
+    return;
   }
   triple_statistica();
+  TARNO_LOAD = true;
 }
 
 void TotalBaseCacheOption(uint64 mb) { SetTotalBaseCache(mb); }
@@ -131,22 +209,19 @@ bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v) {
   return chosen;
 }
 
-bool TarnoFare(typePOS* POSITION, uint32* best) {
+bool TarnoFare(typePOS* POSITION, uint32* best, int* score) {
   Eval(POSITION, FULL_MIN, FULL_MAX, 0);
   SEARCH_TARNO_BASES = POSITION->DYN->exact == 0;
   const int men = POPCNT(POSITION->OccupiedBW);
-  if (men >= 7) return false;
+  if (men >= 7 || SyzygyDecidesRoot(POSITION)) return false;
   int d, a2;
   uint32 h;
   if (!TarnoTotalBaseScore(POSITION, &d) || !Tarno_mossa(POSITION, &h, &a2)) return false;
-  char text[8];
-  Notate(h, text);
-  if (d == 2)
-    SEND("info depth 0 score cp 0 pv %s\n", text);
-  else if (d > 2)
-    SEND("info depth 0 score cp %d pv %s\n", a2 + 1000 * men - 28000, text);
-  else
-    SEND("info depth 0 score cp %d pv %s\n", 28000 - 1000 * men - a2, text);
+  // A draw is 0; a win counts down with the loser's value after the move and
+  // the men on the board, a loss likewise below 0.
+  if (d == 2) *score = 0;
+  else if (d > 2) *score = a2 + 1000 * men - 28000;
+  else *score = 28000 - 1000 * men - a2;
   *best = h;
   return true;
 }

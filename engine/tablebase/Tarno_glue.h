@@ -4,8 +4,16 @@
 #include "position.h"
 
 void total_iniz();
+// The buttons: read the directory set again (a line says when none is set).
 void RegisterTarnoTotalBases();
 void LoadTarnoTripleBases();
+// What setting a directory option does: the bases of the new directory
+// replace those registered or loaded before; an empty one unregisters them all.
+// The option's folder may be the bases' root or the folder holding it
+// (TarnoTotalBase/, TarnoTripleBase/). Size folders that do not exist are not
+// reported; a directory without a base is named in one info string line.
+void TotalBaseDirectoryChanged();
+void TripleBaseDirectoryChanged();
 // TarnoTotalBaseCacheSize: resizes the total-base block cache.
 void TotalBaseCacheOption(uint64 mb);
 
@@ -13,7 +21,8 @@ void TotalBaseCacheOption(uint64 mb);
 // the position (or a position the choice needs) is not answered by the bases,
 // or has castling rights or an en-passant square.
 bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v);
-// At the root: when the position is in a registered base, prints the info
-// line, leaves the move in *best and returns true (the search must not run;
-// the caller sends the bestmove line when a ponder or infinite search may).
-bool TarnoFare(typePOS* POSITION, uint32* best);
+// At the root: when the position is in a registered base, leaves the move in
+// *best and its score (centipawns, the side to move's view) in *score and
+// returns true; the caller reports it and sends the bestmove line.
+// A root that Syzygy decides (SyzygyDecidesRoot) is left to the search.
+bool TarnoFare(typePOS* POSITION, uint32* best, int* score);

@@ -61,7 +61,7 @@ TripleResult TripleRootResult(typePOS* POSITION, uint32 mv) {
 
 void KeepTripleRootResult(typePOS* POSITION, const uint32* gui) {
   typePOS* const P = POSITION;
-  ROOT_KEEP.active = false;
+  ROOT_KEEP.active = ROOT_KEEP.scored = false;
   ROOT_KEEP.count = 0;
   if (!TARNO_LOAD || SEARCH_TARNO_BASES || POPCNT(P->OccupiedBW) > 5) return;
 
@@ -83,14 +83,30 @@ void KeepTripleRootResult(typePOS* POSITION, const uint32* gui) {
   }
   if (best == TRIPLE_UNKNOWN) return;
 
+  // Unknown moves are no worse than a loss.
+  if (best == TRIPLE_LOSS)
+    for (int i = 0; i < legal; i++)
+      if (results[i] == TRIPLE_UNKNOWN) results[i] = TRIPLE_LOSS;
+  int ranks[256];
+  for (int i = 0; i < legal; i++) ranks[i] = results[i];
+  KeepRootMoves(moves, ranks, legal, best, gui, 0);
+  ROOT_KEEP.scored = false;
+}
+
+void KeepRootMoves(const uint32* moves, const int* ranks, int legal, int best, const uint32* gui, int score) {
+  ROOT_KEEP.active = ROOT_KEEP.scored = false;
+  ROOT_KEEP.count = 0;
   int kept = 0;
-  for (int i = 0; i < legal; i++) {
-    const bool keep = results[i] == best || (best == TRIPLE_LOSS && results[i] == TRIPLE_UNKNOWN);
-    if (keep && (!gui || Listed(gui, moves[i]))) ROOT_KEEP.moves[kept++] = moves[i];
-  }
+  for (int i = 0; i < legal; i++)
+    if (ranks[i] == best && (!gui || Listed(gui, moves[i]))) ROOT_KEEP.moves[kept++] = moves[i];
   ROOT_KEEP.moves[kept] = 0;
-  // Every move keeps the result, or none of the GUI's does: no restriction.
-  if (kept == 0 || kept == legal) return;
+  // None of the GUI's moves keeps the result: no restriction, and the
+  // searched moves' scores stand.
+  if (kept == 0) return;
+  ROOT_KEEP.scored = true;
+  ROOT_KEEP.score = score;
+  // Every move keeps the result: no restriction.
+  if (kept == legal) return;
   if (gui) {
     int listed = 0;
     for (int i = 0; i < legal; i++) listed += Listed(gui, moves[i]);

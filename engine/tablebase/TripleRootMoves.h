@@ -23,3 +23,12 @@ TripleResult TripleRootResult(typePOS* POSITION, uint32 mv);
 // restricted when no result is known or every move keeps the same one.
 // Runs on the controlling thread before the search threads start.
 void KeepTripleRootResult(typePOS* POSITION, const uint32* gui);
+
+// The root-move keeping step of the table filters: of the `legal` moves
+// (move words, with their result ranks, higher better) those of rank `best`
+// are kept, within the GUI's list `gui` (0-terminated, or null). ROOT_KEEP
+// restricts the search only when some legal move (of the GUI's list) is left
+// out; an empty intersection with the GUI's list leaves it alone. `score` is
+// the score the reports show for the kept result while the search finds no
+// mate (ROOT_KEEP.scored; the triple filter clears it).
+void KeepRootMoves(const uint32* moves, const int* ranks, int legal, int best, const uint32* gui, int score);

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/line_queue.h"
 #include "board/set_position.h"
 #include "search/root_state.h"
 #include "time/stop_check.h"
 #include "time/time_manager.h"
-#include "uci/input.h"
 #include "base/output.h"
 
 int DEPTH = 255;
@@ -44,6 +44,13 @@ sint64 Clamp(sint64 v, sint64 lo, sint64 hi) { return v < lo ? lo : v > hi ? hi 
 
 }  // namespace
 
+bool SearchMoveAllowed(uint32 mv) {
+  if (!SearchMovesGiven()) return true;
+  for (const uint32* s = SEARCH_MOVES; *s; s++)
+    if ((*s & 0x7fff) == (mv & 0x7fff)) return true;
+  return false;
+}
+
 void InitSearch(typePOS* POSITION, char* I) {
   DEPTH = 255;
   ABSOLUTE_TIME = DESIRED_TIME = NO_TIME_LIMIT;
@@ -59,8 +66,8 @@ void InitSearch(typePOS* POSITION, char* I) {
   int searchMoves = 0;
 
   // The words of the line, in a copy that the splitting may write into.
-  static char line[INPUT_BUFFER_SIZE];
-  static char* words[INPUT_BUFFER_SIZE / 2 + 1];
+  static char line[LineQueue::MAX_LINE + 1];
+  static char* words[LineQueue::MAX_LINE / 2 + 2];
   strncpy(line, I, sizeof line - 1);
   line[sizeof line - 1] = 0;
   int nWords = 0;

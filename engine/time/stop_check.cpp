@@ -1,10 +1,16 @@
 #include "time/stop_check.h"
 
+#include <cstdlib>
+#include <string_view>
+
+#include "base/line_queue.h"
+#include "base/output.h"
+#include "base/words.h"
 #include "search/root_state.h"
+#include "search/top_analysis.h"
 #include "smp/SMP.h"
 #include "time/go_command.h"
 #include "time/time_manager.h"
-#include "uci/input.h"
 #include "uci/report.h"
 #include "base/clock.h"
 
@@ -20,23 +26,35 @@ bool LIMIT_REACHED = false;
 
 namespace {
 
+// A mate, for either side, proven by a completed iteration of d plies at
+// least twice its length and 8 plies more: deeper iterations keep finding
+// it, and cannot change the move. Not when the go command set a depth (it is
+// searched to) nor with several lines (the others may still change).
+bool MateSettled(int d) {
+  if (d <= 0 || DEPTH != 255 || MULTI_PV_ROOT) return false;
+  // A side mated at ply h scores h - 30000.
+  const int plies = ROOT_SCORE > 28976 ? 30000 - ROOT_SCORE : ROOT_SCORE < -28976 ? 30000 + ROOT_SCORE : 0;
+  return plies > 0 && d >= 2 * plies + 8;
+}
+
 // A limit of the go command other than the clock. Nodes count once a first
 // move has its score, so that even `go nodes 1` answers a move; a mate counts
 // when a completed iteration (d > 0) proves it.
 bool GoLimitReached(int d) {
-  if (d == DEPTH) return true;
+  if (d == DEPTH || MateSettled(d)) return true;
   if (NODE_LIMIT && ROOT_BEST_MOVE && SearchedNodes() >= NODE_LIMIT) return true;
   return MATE_LIMIT && d > 0 && MatingMoves(ROOT_SCORE) && MatingMoves(ROOT_SCORE) <= MATE_LIMIT;
 }
 
-// The checks of both time usages; the alternative one may once let the search
-// go on when a soft limit is reached while the clock is ahead of the control.
-void Check(typePOS* POSITION, int d, bool alternative) {
+// The limits and the clock: true when they end the search. The alternative
+// time usage may once let the search go on when a soft limit is reached while
+// the clock is ahead of the control.
+bool LimitsHalt(int d, bool alternative) {
   const sint64 x = (sint64)(GetClock() - START_CLOCK);
   if (SMP_SEARCH) velb_watch_node_limit(ROOT_BEST_MOVE ? (sint64)NODE_LIMIT : 0);
   if (GoLimitReached(d)) {
     LIMIT_REACHED = true;
-    HaltSearch(0);
+    return true;
   }
   if (x - LAST_MESSAGE > 1000000) Info(x);
   // Pondering and infinite searches have no clock; shallow iterations always
@@ -45,7 +63,7 @@ void Check(typePOS* POSITION, int d, bool alternative) {
   // once it has a move to play (else its answer would be "bestmove NULL").
   const bool shallow = d >= 1 && d <= 7 && !SHORT_CLOCK;
   if (!DO_PONDER && !DO_INFINITE && !shallow && ROOT_BEST_MOVE) {
-    if (x > ABSOLUTE_TIME) HaltSearch(0);
+    if (x > ABSOLUTE_TIME) return true;
     // The node-count calls only watch the hard limit, except right after a
     // ponder hit.
     if (d != 0 || NEW_PONDERHIT) {
@@ -53,28 +71,73 @@ void Check(typePOS* POSITION, int d, bool alternative) {
       if ((!BAD_MOVE && x >= BATTLE_TIME) || (EASY_MOVE && x >= EASY_TIME) ||
           (!BATTLE_MOVE && !BAD_MOVE && x >= ORDINARY_TIME)) {
         if (alternative && !INCREASED_DEPTH && time_factor > 1.05f) INCREASED_DEPTH = true;
-        else HaltSearch(0);
+        else return true;
       }
     }
   }
-  while (POLL_INPUT && TryInput()) Input(POSITION);
+  return false;
+}
+
+// One line that arrived during the search; true when it ends the search.
+// Only these commands act now; every other line is dropped, as the search
+// cannot take it (`ucinewgame` stops the search and is handed back to the
+// command loop, which starts the new game once the bestmove is out).
+bool SearchCommand(LineQueue::Line& line) {
+  if (line.end) {
+    // Nobody is left to send `stop` or `ponderhit`: the search stops, its
+    // bestmove follows and the command loop then ends the program.
+    DO_INFINITE = DO_PONDER = false;
+    return true;
+  }
+  if (line.overlong) {
+    SEND("info string input line longer than %zu characters ignored\n", LineQueue::MAX_LINE);
+    return false;
+  }
+  const Words w(line.text.c_str());
+  if (w.size() != 1) return false;
+  const std::string_view c = w[0];
+  if (c == "quit") {
+    // The other threads of a parallel search are parked first.
+    if (SMP_SEARCH) velb_end_smp();
+    exit(0);
+  }
+  if (c == "stop") return true;
+  if (c == "isready") SEND("readyok\n");
+  if (c == "ponderhit") ponderhit();
+  if (c == "ucinewgame") {
+    CommandInput().PutBack(std::move(line));
+    return true;
+  }
+  return false;
+}
+
+// The lines that arrived since the last check, up to one that ends the search.
+bool CommandsHalt() {
+  LineQueue::Line line;
+  while (POLL_INPUT && CommandInput().TryTake(line))
+    if (SearchCommand(line)) return true;
+  return false;
+}
+
+// The one place a running search is left from: the stop flag is set, then
+// thread 0's frames are unwound back into Search.
+void Check(int d, bool alternative) {
+  if (LimitsHalt(d, alternative) || CommandsHalt()) {
+    STOP = true;
+    throw SearchHalted{};
+  }
 }
 
 }  // namespace
 
-void CheckDone(typePOS* POSITION, int d) {
+void CheckDone(typePOS*, int d) {
   if (!JUMP_IS_SET) return;
-  Check(POSITION, d, USE_ALTERNATIVE_TIME);
+  Check(d, USE_ALTERNATIVE_TIME);
 }
 
-void CheckDoneAlternative(typePOS* POSITION, int d) {
+void CheckDoneAlternative(typePOS*, int d) {
   if (!JUMP_IS_SET) return;
-  Check(POSITION, d, true);
-}
-
-void HaltSearch(int) {
-  STOP = true;
-  if (JUMP_IS_SET) throw SearchHalted{};
+  Check(d, true);
 }
 
 void SetCheckInterval(sint64 span) {

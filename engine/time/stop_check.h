@@ -3,8 +3,8 @@
 #pragma once
 #include "position.h"
 
-// Thrown by HaltSearch while a search is running; Search catches it, unwinds
-// the board and reports. It carries nothing: the reason is in STOP.
+// Thrown by the stop check alone, once it has set STOP: Search catches it,
+// unwinds the board and reports. It carries nothing.
 struct SearchHalted {};
 
 extern volatile bool STOP;
@@ -27,16 +27,18 @@ extern bool NEW_PONDERHIT;
 // The search was halted by a limit of the go command: the iteration of the
 // depth limit completed, the node limit reached, or the mate asked for found.
 extern bool LIMIT_REACHED;
-// The stop checks read pending input lines (off while the bench runs).
+// The stop checks take the lines queued from standard input (off while the
+// bench runs).
 extern bool POLL_INPUT;
 
 // Runs after every root iteration (d plies) and at the interval of NODE_CHECK
-// (d = 0); with the alternative time usage it hands over to
+// (d = 0): the go limits, the clock and the commands queued from standard
+// input (`stop`, `ponderhit`, `isready`, `quit`, `ucinewgame` and the end of
+// input act; the rest is dropped). When the search must end it sets STOP and
+// throws SearchHalted. With the alternative time usage it hands over to
 // CheckDoneAlternative.
 void CheckDone(typePOS* POSITION, int d);
 void CheckDoneAlternative(typePOS* POSITION, int d);
-// Sets STOP and, during a search, abandons it (throws SearchHalted).
-void HaltSearch(int tr);
 // NODE_CHECK_MASK for a search that has `span` microseconds to its hard limit.
 void SetCheckInterval(sint64 span);
 // Whether the search may still spend `need` microseconds after its end (on

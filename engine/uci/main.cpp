@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Tarno_message.h"
+#include "base/line_queue.h"
 #include "arrays.h"
 #include "uci/command_line.h"
 #include "eval/evaluation.h"
@@ -26,9 +27,6 @@
 static typeDYNAMIC ROOT_DYNAMIC[MAX_STACK];
 
 int main(int argc, char** argv) {
-  // Unbuffered input: a line that waits in a stdio buffer would be invisible
-  // to the readiness test the search polls with.
-  setvbuf(stdin, nullptr, _IONBF, 0);
   const CommandLineForm* form = argc > 1 ? FindCommandLineForm(argv[1]) : nullptr;
   if (form && !form->needs_engine) return form->run(nullptr, argc - 2, argv + 2);
   // Anything else still starts the engine (an interface may pass words of its
@@ -49,5 +47,9 @@ int main(int argc, char** argv) {
   if (form) return form->run(P, argc - 2, argv + 2);
   // While the UCI loop runs, the tablebase lines are free text for the GUI.
   TarnoMessagePrefix("info string ");
-  for (;;) Input(P);
+  // Standard input belongs to its reader thread from here on.
+  CommandInput().Start(0);
+  while (Input(P)) {
+  }
+  return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "eval/evaluation.h"
 #include "search/root_state.h"
@@ -16,12 +17,22 @@
 #include "search/top_analysis.h"
 
 typeMPV MPV[256];
+typeReportLog REPORT_LOG = {};
+
+void ResetReports(typePOS* POSITION) {
+  REPORT_LOG = {};
+  SetSelDepth(POSITION, 0);
+}
 
 namespace {
 
 constexpr int MAX_PV_MOVES = 251;
 
-char STRING2[64], STRING3[16];
+// FNV-1a over the text, continuing from h.
+uint64 Mix(uint64 h, const char* text) {
+  for (; *text; text++) h = (h ^ (uint8)*text) * 0x100000001b3ULL;
+  return h;
+}
 
 // The stored best move of the position: the PV hash first, then the table.
 uint32 StoredMove(uint64 key) {
@@ -39,11 +50,12 @@ uint32 StoredMove(uint64 key) {
 
 }  // namespace
 
-int MatingMoves(int Value) { return Value > 28976 ? (30001 - Value) / 2 : 0; }
+int MatingMoves(int Value) { return Value > 28976 && Value <= 30000 ? (30001 - Value) / 2 : 0; }
 
 char* cp_mate(int Value, char* out) {
-  if (Value > 28976) sprintf(out, "mate %d", MatingMoves(Value));
-  else if (Value < -28976) sprintf(out, "mate %d", (-30000 - Value) / 2);
+  // Only a score inside the range tells a mate's distance.
+  if (Value > 28976 && Value <= 30000) sprintf(out, "mate %d", MatingMoves(Value));
+  else if (Value < -28976 && Value >= -30000) sprintf(out, "mate %d", (-30000 - Value) / 2);
   else sprintf(out, "cp %d", Value);
   return out;
 }
@@ -58,6 +70,7 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
   // best line alone, whatever the option says.
   const int lines = MULTI_PV_ROOT ? MULTI_PV : 1;
   if (!MULTI_PV_ROOT) MPV[0] = {ROOT_BEST_MOVE, Value};
+  char score[32];
 
   if (!MPV[0].move) {
     // A MultiPV iteration stopped before its first line: the lines of the
@@ -65,15 +78,17 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
     if (MULTI_PV_ROOT && ROOT_BEST_MOVE) return;
     // No move to show (no legal move, or stopped before the first): the score alone.
     SEND("info multipv 1 time %lld nodes %lld nps %lld score %s depth %d\n", (long long)time, (long long)nodes,
-         (long long)nps, cp_mate(Value, STRING2), ROOT_DEPTH / 2);
+         (long long)nps, cp_mate(Value, score), ROOT_DEPTH / 2);
     return;
   }
-  static char pv[MAX_PV_MOVES * 6 + 8];
+  const int seldepth = SelDepth(P);
+  std::string block;
+  uint64 said = 0xcbf29ce484222325ULL;
   for (int k = 0; k < lines && MPV[k].move; k++) {
     uint64 seen[MAX_PV_MOVES + 1];
     int nSeen = 0, made = 0;
     uint32 made_moves[MAX_PV_MOVES];
-    char M[8];
+    char M[8], pv[MAX_PV_MOVES * 6 + 8];
     strcpy(pv, Notate(MPV[k].move, M));
     seen[nSeen++] = P->DYN->HASH;
     uint32 m = MPV[k].move & 0x7fff;
@@ -93,12 +108,46 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
     while (made) Undo(P, made_moves[--made]);
 
     const int v = MPV[k].Value;
-    strcpy(STRING3, v <= ALPHA ? " upperbound" : v >= BETA ? " lowerbound" : "");
-    char line[64];
-    snprintf(line, sizeof line, " tbhits %lld", (long long)tbhits);
-    SEND("info multipv %d time %lld nodes %lld nps %lld%s score %s%s depth %d pv %s\n", k + 1, (long long)time,
-         (long long)nodes, (long long)nps, tbhits ? line : "", cp_mate(v, STRING2), STRING3, ROOT_DEPTH / 2, pv);
+    const char* bound = v <= ALPHA ? " upperbound" : v >= BETA ? " lowerbound" : "";
+    // A root the tables answer shows their result, found at depth 1 at least.
+    const int shown = RootReportScore(v);
+    const int depth = ROOT_KEEP.scored && ROOT_DEPTH < 2 ? 1 : ROOT_DEPTH / 2;
+    char head[96], hits[32] = "";
+    if (tbhits) snprintf(hits, sizeof hits, " tbhits %lld", (long long)tbhits);
+    // What the line says apart from its time and rate: a block that says the
+    // same as the one before it is not sent again.
+    snprintf(head, sizeof head, "info multipv %d nodes %lld", k + 1, (long long)nodes);
+    std::string rest = std::string(hits) + " seldepth " + std::to_string(seldepth) + " score " + cp_mate(shown, score) +
+                       bound + " depth " + std::to_string(depth) + " pv " + pv + "\n";
+    said = Mix(Mix(said, head), rest.c_str());
+    snprintf(head, sizeof head, "info multipv %d time %lld nodes %lld nps %lld", k + 1, (long long)time,
+             (long long)nodes, (long long)nps);
+    block += head + rest;
   }
+  if (REPORT_LOG.shown && REPORT_LOG.said == said) return;
+  REPORT_LOG = {true, said, ROOT_BEST_MOVE, ROOT_DEPTH, ALPHA, Value, BETA};
+  SEND("%s", block.c_str());
+}
+
+void FinalReport(typePOS* POSITION, sint64 x) {
+  // The root's score may be the bound of a window being searched again: what
+  // is known is the last line shown for the move, with its bound.
+  const typeReportLog& r = REPORT_LOG;
+  if (r.shown && r.move == ROOT_BEST_MOVE && r.depth == ROOT_DEPTH && ROOT_BEST_MOVE)
+    Information(POSITION, x, r.alpha, r.value, r.beta);
+  else
+    Information(POSITION, x, -32767, ROOT_SCORE, 32767);
+}
+
+void TableAnswer(typePOS* POSITION, sint64 x, uint32 move, int score) {
+  sint64 nodes, tbhits;
+  Totals(POSITION, nodes, tbhits);
+  const sint64 time = x / 1000;
+  const sint64 nps = time ? nodes / time * 1000 : 0;
+  char M[8], text[32];
+  // One look at the tables answers the root: one hit, one ply.
+  SEND("info multipv 1 time %lld nodes %lld nps %lld tbhits 1 seldepth 1 score %s depth 1 pv %s\n", (long long)time,
+       (long long)nodes, (long long)nps, cp_mate(score, text), Notate(move, M));
 }
 
 void Info(sint64 x) {

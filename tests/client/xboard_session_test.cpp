@@ -2,6 +2,7 @@
 // adapter from Debian's packages (tools/install_deps.sh installs it), as an
 // xboard user's game would. The adapter's log shows what reached the engine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -193,6 +194,35 @@ TEST_F(XboardSession, GameWithPonderingAndMoveNow) {
   gui_->Send("quit");
   EXPECT_EQ(gui_->WaitExit(PROMPT), 0);
   for (const std::string& l : seen_) EXPECT_EQ(l.find("Illegal move"), std::string::npos) << l;
+}
+
+// Setting a directory option while the engine analyses: the adapter stops the
+// search, passes the setoption on and shows what the engine says as analysis
+// lines. None of them may hold a text that xboard takes, anywhere in a line,
+// for an engine that failed to start.
+TEST_F(XboardSession, DirectoryOptionsDuringAnalysisLeaveTheEngineRunning) {
+  ASSERT_EQ(mkdir((dir_.path() + "/TarnoTotalBase").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_.path() + "/TarnoTotalBase/3").c_str(), 0700), 0);
+  gui_->Send("xboard");
+  gui_->Send("protover 2");
+  ASSERT_NE(gui_->WaitFor("feature done=1", PROMPT), "") << "the adapter did not start the engine";
+  gui_->Send("new");
+  gui_->Send("post");
+  gui_->Send("analyze");
+  std::vector<std::string> seen;
+  for (const std::string& v : {dir_.path(), dir_.path() + "/TarnoTotalBase", std::string("/nonexistent/bases")})
+    for (const char* option : {"TarnoTotalBaseDirectory", "TarnoTripleBaseDirectory"}) {
+      gui_->Send(std::string("option ") + option + "=" + v);
+      gui_->WaitFor("no such line", 0.3, &seen);
+    }
+  EXPECT_GE(Count("setoption name TarnoTotalBaseDirectory value /nonexistent/bases"), 1u);
+  gui_->Send("exit");
+  gui_->Send("quit");
+  EXPECT_EQ(gui_->WaitExit(PROMPT), 0);
+  for (const std::string& l : seen)
+    for (const char* text : {"not found", "No such file", "unknown host", "No remote directory", "can't alloc",
+                             "Permission denied"})
+      EXPECT_EQ(l.find(text), std::string::npos) << l;
 }
 
 }  // namespace

@@ -73,9 +73,26 @@ std::vector<Control> FourThreads(std::vector<Control> controls) {
   return controls;
 }
 
+// The complete game at 1 s + 50 ms with 8 and with 16 threads (through the
+// Threads option), more threads than the machine may have cores.
+std::vector<Control> ManyThreads() {
+  static const char* const names[] = {"EightThreads", "SixteenThreads"};
+  static const char* const counts[] = {"8", "16"};
+  std::vector<Control> controls;
+  for (int i = 0; i < 2; i++) {
+    Control c = CONTROLS[0];
+    c.name = names[i];
+    c.args.insert(c.args.end(), {"--option", "Threads", counts[i]});
+    controls.push_back(c);
+  }
+  return controls;
+}
+
 INSTANTIATE_TEST_SUITE_P(Controls, ClockGames, ::testing::ValuesIn(CONTROLS),
                          [](const ::testing::TestParamInfo<Control>& i) { return std::string(i.param.name); });
 INSTANTIATE_TEST_SUITE_P(FourThreads, ClockGames, ::testing::ValuesIn(FourThreads(CONTROLS)),
+                         [](const ::testing::TestParamInfo<Control>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(ManyThreads, ClockGames, ::testing::ValuesIn(ManyThreads()),
                          [](const ::testing::TestParamInfo<Control>& i) { return std::string(i.param.name); });
 
 }  // namespace

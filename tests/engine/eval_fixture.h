@@ -18,7 +18,10 @@
 
 class EvalTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EngineTablesOnce(); }
+  static void SetUpTestSuite() {
+    EngineTablesOnce();
+    ThreadTablesReserve(2);  // the positions evaluate as thread 1
+  }
   void SetUp() override {
     pos = new typePOS();
     stack = new typeDYNAMIC[MAX_STACK]();

@@ -1,6 +1,7 @@
-// `go nodes` and `go mate` through the real binary.
+// `go nodes`, `go mate` and the end of a search at a settled mate, through the real binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -110,6 +111,60 @@ TEST(GoLimits, WordsWithoutValues) {
     EXPECT_EQ(m.status, 0) << go;
     EXPECT_NE(m.out.find(std::string("info string ") + go + " without a value ignored"), std::string::npos) << m.out;
     EXPECT_NE(m.out.find("bestmove "), std::string::npos) << m.out;
+  }
+}
+
+// A mate proven at a depth well past its length (twice its plies and 8 more)
+// ends the search on its own, whatever the clock allows: deeper iterations
+// cannot change the move. A mate in one with ten minutes on the clock used to
+// iterate to depth 69 for seconds. An infinite or ponder search stops
+// iterating as well and waits; a depth the go command names is searched to.
+TEST(GoLimits, SettledMateEndsTheIterations) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* end;  // sent after a pause ("" for none)
+    const char* best;
+    int deepest;  // greatest depth reported, at most (exactly with "go depth")
+  };
+  const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/1R1R2K1 w - - 0 1";
+  const char* const MATE_IN_ONE_BLACK = "1r1r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
+  const Case cases[] = {
+      {MATE_IN_ONE, "go wtime 600000 btime 600000", "", "bestmove d1d8", 10},
+      {MATE_IN_ONE_BLACK, "go wtime 600000 btime 600000", "", "bestmove d8d1", 10},
+      {MATE_IN_ONE, "go movetime 60000", "", "bestmove d1d8", 10},
+      {MATE_IN_ONE, "go infinite", "stop", "bestmove d1d8", 10},
+      {MATE_IN_ONE, "go ponder wtime 600000 btime 600000", "ponderhit", "bestmove d1d8", 10},
+      // Mated in one: the only move, then the mate.
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", "go wtime 600000 btime 600000", "", "bestmove a8b8", 12},
+      // Mate in two.
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "go wtime 600000 btime 600000", "", "bestmove c6c7", 14},
+      {MATE_IN_ONE, "go depth 30", "", "bestmove d1d8", 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.go);
+    EngineProcess e;
+    e.Send(std::string("position fen ") + c.fen);
+    e.Send(c.go);
+    if (*c.end) {
+      // The old iterations passed depth 50 in this time.
+      usleep(300000);
+      e.Send(c.end);
+    }
+    std::vector<std::string> seen;
+    const std::string best = e.WaitFor("bestmove", PROMPT, &seen);
+    EXPECT_EQ(best.rfind(c.best, 0), 0u) << best;
+    long long deepest = 0;
+    for (const std::string& l : seen)
+      if (l.rfind("info multipv 1 ", 0) == 0) deepest = std::max(deepest, Number(l, "depth"));
+    if (std::string(c.go).rfind("go depth", 0) == 0) {
+      EXPECT_EQ(deepest, c.deepest);
+    } else {
+      EXPECT_GE(deepest, 1);
+      EXPECT_LE(deepest, c.deepest);
+    }
+    e.Send("quit");
+    EXPECT_EQ(e.WaitExit(PROMPT), 0);
   }
 }
 

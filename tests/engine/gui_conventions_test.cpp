@@ -30,9 +30,8 @@ struct Case {
   std::vector<std::string> reply;
 };
 
-// Names match without regard to case; a name is still a prefix of the text
-// (words after it, such as the announcement's parentheses, may follow), and a
-// shorter text matches nothing.
+// Names match whole without regard to case; words in parentheses (such as the
+// announcement's) may follow the name, and a shorter text names no option.
 TEST(GuiConventions, OptionNamesIgnoreCase) {
   const Case cases[] = {
       {"setoption name MultiPv value 3", {"info string Optional MultiPV 3"}},
@@ -46,8 +45,8 @@ TEST(GuiConventions, OptionNamesIgnoreCase) {
       {"setoption name uci_queenscale value 1000", {"info string Optional UCI_QueenScale 1000"}},
       {"setoption name multicentipawnpv value 40", {"info string Optional MultiCentiPawnPV 40"}},
       {"setoption name getfen", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
-      {"setoption name Multi value 3", {}},
-      {"setoption name pond value true", {}},
+      {"setoption name Multi value 3", {"info string unknown option Multi"}},
+      {"setoption name pond value true", {"info string unknown option pond"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Reply(std::string(c.command) + "\n"), c.reply) << c.command;
 }
@@ -78,6 +77,7 @@ TEST(GuiConventions, MultiPvInAnyCaseReachesTheSearch) {
 TEST(GuiConventions, ReadyokOnlyForIsready) {
   const char* const options[] = {
       "Hash value 2", "PawnsHash value 2", "TitanicMode value false", "TitanicCPUsSizings value 1",
+      "Threads value 1",
       "Ponder value true", "VerifyNullMove value true", "AlternativeTimeUsage value false",
       "AllowInstantMoveFromHash value true", "BufferTime value 10", "TarnoTripleBaseDirectory value /nonexistent/x",
       "LoadTarnoTripleBases", "TarnoTotalBaseDirectory value /nonexistent/y", "RegisterTarnoTotalBases",
@@ -93,7 +93,7 @@ TEST(GuiConventions, ReadyokOnlyForIsready) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "readyok"), 1);
   for (size_t i = 0; i + 1 < lines.size(); i++) EXPECT_EQ(lines[i].rfind("info string ", 0), 0u) << lines[i];
   EXPECT_TRUE(Has(lines, "info string Reading directory /nonexistent/y"));
-  EXPECT_TRUE(Has(lines, "info string Directory /nonexistent/y not found"));
+  EXPECT_TRUE(Has(lines, "info string No total bases in /nonexistent/y: it is not a readable directory"));
   EXPECT_TRUE(Has(lines, "info string TotalBaseCache is 2mb"));
 }
 
@@ -116,21 +116,14 @@ TEST(GuiConventions, EmptyDirectoryValues) {
   EXPECT_EQ(lines.back(), "info string no total-base directory set");
 }
 
-// Setting a directory reads it at once, as its button does.
+// Setting a directory reads it at once, as its button does; a directory that
+// is not there is one line, not one per size folder.
 TEST(GuiConventions, SettingADirectoryReadsIt) {
   const std::vector<std::string> lines = Reply("setoption name TarnoTotalBaseDirectory value /nonexistent/my bases\n");
   const std::vector<std::string> expected = {
       "info string Optional TarnoTotalBaseDirectory /nonexistent/my bases",
       "info string Reading directory /nonexistent/my bases",
-      "info string Directory /nonexistent/my bases not found",
-      "info string Reading directory /nonexistent/my bases/3",
-      "info string Directory /nonexistent/my bases/3 not found",
-      "info string Reading directory /nonexistent/my bases/4",
-      "info string Directory /nonexistent/my bases/4 not found",
-      "info string Reading directory /nonexistent/my bases/5",
-      "info string Directory /nonexistent/my bases/5 not found",
-      "info string Reading directory /nonexistent/my bases/6",
-      "info string Directory /nonexistent/my bases/6 not found"};
+      "info string No total bases in /nonexistent/my bases: it is not a readable directory"};
   EXPECT_EQ(lines, expected);
   // The button reads the same directory again.
   const std::vector<std::string> twice = Reply(

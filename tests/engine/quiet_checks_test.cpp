@@ -76,9 +76,9 @@ TEST(PositionalMoves, OnlyMovesWithEnoughRecordedGainBestFirst) {
   OwnedPosition pos;
   typePOS* P = pos.Set("4k3/8/8/8/8/8/4P3/4K1N1 w - - 0 1");
   ResetPositionalGain();
-  MAX_POSITIONAL_GAIN[0][wEnumN][MakeMoveWord(G1, F3) & 0xfff] = 30;
-  MAX_POSITIONAL_GAIN[0][wEnumP][MakeMoveWord(E2, E4) & 0xfff] = 50;
-  MAX_POSITIONAL_GAIN[0][wEnumK][MakeMoveWord(E1, D1) & 0xfff] = 10;
+  TablesOf(0).positional_gain[wEnumN][MakeMoveWord(G1, F3) & 0xfff] = 30;
+  TablesOf(0).positional_gain[wEnumP][MakeMoveWord(E2, E4) & 0xfff] = 50;
+  TablesOf(0).positional_gain[wEnumK][MakeMoveWord(E1, D1) & 0xfff] = 10;
   typeMoveList list[MAX_LIST];
   typeMoveList* end = PositionalMovesWhite(P, list, 20);
   ASSERT_EQ(end - list, 2);

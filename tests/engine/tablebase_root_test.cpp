@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
 
 #include "TarnoTotalBase.h"
 #include "TarnoTotalBaseScore.h"
@@ -81,6 +82,19 @@ const std::string* LineStarting(const std::vector<std::string>& lines, const std
   return nullptr;
 }
 
+// The report of a root the tables answer, as GUIs read a search's: depth 1,
+// one tablebase hit and the move as the whole pv.
+const std::regex TABLE_LINE(
+    R"(info multipv 1 time \d+ nodes \d+ nps \d+ tbhits 1 seldepth 1 score cp -?\d+ depth 1 pv [a-h][1-8][a-h][1-8][nbrq]?)");
+
+bool IsTableLine(const std::string& l) { return std::regex_match(l, TABLE_LINE); }
+
+const std::string* TableLine(const std::vector<std::string>& lines) {
+  for (const std::string& l : lines)
+    if (IsTableLine(l)) return &l;
+  return nullptr;
+}
+
 // Won roots answer at once with a move that keeps the win; the score follows
 // the loser's value after the move and the number of men.
 TEST_F(TablebaseRoot, WonRootsKeepTheWin) {
@@ -93,8 +107,12 @@ TEST_F(TablebaseRoot, WonRootsKeepTheWin) {
   for (const char* fen : fens) {
     SCOPED_TRACE(fen);
     std::vector<std::string> lines = Answer(fen);
-    const std::string* info = LineStarting(lines, "info depth 0 score cp ");
+    const std::string* info = TableLine(lines);
     ASSERT_NE(info, nullptr);
+    const auto reports = [](const std::string& l) {
+      return l.rfind("info ", 0) == 0 && l.rfind("info string ", 0) != 0;
+    };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), reports), 1) << "one line reports the answer";
     const std::string* best = LineStarting(lines, "bestmove ");
     ASSERT_NE(best, nullptr);
     std::string move = best->substr(9);
@@ -116,9 +134,39 @@ TEST_F(TablebaseRoot, DrawnRootKeepsTheDraw) {
   const char* fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
   ASSERT_EQ(Value(fen), 2);
   std::vector<std::string> lines = Answer(fen);
-  const std::string* info = LineStarting(lines, "info depth 0 score cp 0 pv ");
+  const std::string* info = TableLine(lines);
   ASSERT_NE(info, nullptr);
+  EXPECT_NE(info->find(" score cp 0 "), std::string::npos) << *info;
   EXPECT_EQ(ValueAfter(fen, Field(*info, "pv")), 2);
+}
+
+// With searchmoves the tables answer only when the list holds their move;
+// otherwise the listed moves are searched.
+TEST_F(TablebaseRoot, SearchMovesWithoutTheTablesMoveAreSearched) {
+  const std::string fen = "8/8/8/4k3/8/8/8/4K2Q w - - 0 1";
+  const auto go = [&](const std::string& words) {
+    ProcessResult r = RunProgram(VELBRIN_BIN, {}, SetDirectory() + "position fen " + fen + "\n" + words + "\n");
+    return Lines(r.out);
+  };
+  const std::vector<std::string> plain = go("go depth 3");
+  ASSERT_NE(TableLine(plain), nullptr);
+  const std::string tables = Field(*TableLine(plain), "pv");
+  const std::string other = tables == "e1d1" ? "e1f1" : "e1d1";
+  struct Case {
+    std::string list;
+    bool answered;
+    std::string best;
+  };
+  const Case cases[] = {{other, false, other}, {other + " " + tables, true, tables}, {tables, true, tables}};
+  for (const Case& c : cases)
+    for (const char* kind : {"go depth 3", "go wtime 2000 btime 2000"}) {
+      SCOPED_TRACE(std::string(kind) + " searchmoves " + c.list);
+      const std::vector<std::string> lines = go(std::string(kind) + " searchmoves " + c.list);
+      EXPECT_EQ(TableLine(lines) != nullptr, c.answered);
+      const std::string* best = LineStarting(lines, "bestmove ");
+      ASSERT_NE(best, nullptr);
+      EXPECT_EQ(best->substr(9, best->find(' ', 9) - 9), c.best);
+    }
 }
 
 // A castling right, a root mated already or more men than any base: searched.
@@ -130,12 +178,12 @@ TEST_F(TablebaseRoot, OtherRootsAreSearched) {
   for (const char* fen : fens) {
     SCOPED_TRACE(fen);
     std::vector<std::string> lines = Answer(fen);
-    EXPECT_EQ(LineStarting(lines, "info depth 0 score"), nullptr);
+    EXPECT_EQ(TableLine(lines), nullptr);
     EXPECT_NE(LineStarting(lines, "bestmove "), nullptr);
   }
   // Mated: value 3, nothing to play for; the search reports the null move.
   std::vector<std::string> lines = Answer("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
-  EXPECT_EQ(LineStarting(lines, "info depth 0 score"), nullptr);
+  EXPECT_EQ(TableLine(lines), nullptr);
   EXPECT_NE(LineStarting(lines, "bestmove NULL"), nullptr);
 }
 
@@ -173,8 +221,8 @@ TEST_F(TablebaseRoot, AnswerWaitsUnderInfiniteAndPonder) {
     e.Send(SetDirectory().substr(0, SetDirectory().size() - 1));
     e.Send("position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1");
     e.Send(c.go);
-    const std::string info = e.WaitFor("info depth 0 score cp ", 10);
-    ASSERT_NE(info, "");
+    const std::string info = e.WaitFor("info multipv 1 ", 10);
+    ASSERT_TRUE(IsTableLine(info)) << info;
     usleep(200000);
     e.Send("position startpos");  // does not change the answer
     e.Send("isready");

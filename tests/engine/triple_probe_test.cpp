@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "TarnoTotalBase.h"
@@ -250,6 +251,13 @@ class Engine {
     long nodes = -1;
     for (const std::string& l : seen)
       if (const size_t at = l.find(" nodes "); at != std::string::npos) nodes = std::atol(l.c_str() + at + 7);
+    // Every line of the root's result shows a searched depth and its move,
+    // the roots that the filter restricts as the others.
+    static const std::regex reported(R"(info multipv 1 .* depth ([1-9]\d*) pv [a-h][1-8][a-h][1-8].*)");
+    for (const std::string& l : seen)
+      if (l.rfind("info multipv", 0) == 0) {
+        EXPECT_TRUE(std::regex_match(l, reported)) << fen << " " << go << ": " << l;
+      }
     return {best.size() > 9 ? best.substr(9, best.find(' ', 9) - 9) : "", nodes};
   }
   EngineProcess e;

@@ -23,7 +23,7 @@ TEST(Uci, BannerIdentificationAndOptions) {
   ProcessResult r = Engine("uci\nquit\n");
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines = Lines(r.out);
-  ASSERT_GE(lines.size(), START_LINES + 4u + 27u + 1u);
+  ASSERT_GE(lines.size(), START_LINES + 4u + 32u + 1u);
   EXPECT_EQ(lines[0], "Velbrin-Beta verzione 424242-Beta");
   EXPECT_EQ(lines[1], "Capitalist multicore mode compiled");
   EXPECT_EQ(lines[2], "TarnoBases enabled by compile");
@@ -32,11 +32,12 @@ TEST(Uci, BannerIdentificationAndOptions) {
   EXPECT_EQ(lines[5].rfind("id author", 0), 0u);
   EXPECT_EQ(lines[6].rfind("id copyright", 0), 0u);
   EXPECT_EQ(lines[7].rfind("id dedication", 0), 0u);
-  const char* const options[27] = {
+  const char* const options[32] = {
       "option name Hash type spin min 1 max 65536 default 32",
       "option name PawnsHash type spin min 1 max 1024 default 2",
       "option name TitanicMode (Capitalist!) type check default false",
-      "option name TitanicCPUsSizings (Capitalist!) type spin min 1 max 4 default 1",
+      "option name TitanicCPUsSizings (Capitalist!) type spin min 1 max 64 default 1",
+      "option name Threads type spin min 1 max 64 default 1",
       "option name Ponder type check default false",
       "option name VerifyNullMove type check default true",
       "option name AlternativeTimeUsage (beta) type check default false",
@@ -59,17 +60,25 @@ TEST(Uci, BannerIdentificationAndOptions) {
       "option name UCI_QueenScale (centipawns) type spin min 500 max 1500 default 950",
       "option name AlwaysAnalyze type check default false",
       "option name SendCurrmove type check default false",
-      "option name GetFEN type button"};
-  for (int i = 0; i < 27; i++) EXPECT_EQ(lines[8 + i], options[i]);
-  EXPECT_EQ(lines[35], "uciok");
-  EXPECT_EQ(lines.size(), 36u);
+      "option name GetFEN type button",
+      "option name SyzygyPath type string default <empty>",
+      "option name SyzygyProbeDepth type spin min 1 max 100 default 1",
+      "option name Syzygy50MoveRule type check default true",
+      "option name SyzygyProbeLimit type spin min 0 max 7 default 7"};
+  for (int i = 0; i < 32; i++) EXPECT_EQ(lines[8 + i], options[i]);
+  EXPECT_EQ(lines[40], "uciok");
+  EXPECT_EQ(lines.size(), 41u);
 }
 
+// A command is its whole first word: "ucinewgame" and "uciok" are not "uci",
+// and a one-word command with more words after it is not that command.
 TEST(Uci, OnlyExactWordsTrigger) {
-  ProcessResult r = Engine("uci \nucinewgame\nisready \nfoo\nisready\n");
+  ProcessResult r = Engine("ucinewgame\nuciok\nisready now\nfoo\nisready\n");
   std::vector<std::string> lines = Lines(r.out);
-  EXPECT_EQ(lines.size(), START_LINES + 1);  // start-up lines and one readyok
-  EXPECT_EQ(lines.back(), "readyok");
+  const std::vector<std::string> reply(lines.begin() + std::min(lines.size(), START_LINES), lines.end());
+  EXPECT_EQ(reply, (std::vector<std::string>{"info string unknown command uciok",
+                                             "info string ignored: isready takes no arguments",
+                                             "info string unknown command foo", "readyok"}));
   EXPECT_EQ(r.status, 0) << "end of input ends the engine as quit does";
 }
 
@@ -84,8 +93,10 @@ TEST(Uci, SetOptionEchoesAndClamps) {
       {"setoption name TranspositionalTabularSizing value 1", {"info string Optional TranspositionalTabularSizing 1"}},
       {"setoption name PawnsHash value 3", {"info string Optional PawnsZobrist 2"}},
       {"setoption name PawnsHash value 5000", {"info string Optional PawnsZobrist 1024"}},
-      {"setoption name TitanicCPUsSizings (Capitalist!) value 9",
-       {"info string Optional TitanicCPUsSizings (Capitalist!) 4"}},
+      {"setoption name TitanicCPUsSizings (Capitalist!) value 99",
+       {"info string Optional TitanicCPUsSizings (Capitalist!) 64"}},
+      {"setoption name Threads value 100", {"info string Optional Threads 64"}},
+      {"setoption name Threads value 0", {"info string Optional Threads 1"}},
       {"setoption name TitanicCPUsSizings value 0", {"info string Optional TitanicCPUsSizings (Capitalist!) 1"}},
       {"setoption name TitanicMode value true", {}},
       {"setoption name MultiPV value 0", {"info string Optional MultiPV 1"}},
@@ -109,7 +120,7 @@ TEST(Uci, SetOptionEchoesAndClamps) {
       {"setoption name TarnoTotalBaseCacheSize value 5000", {"info string TotalBaseCache is 1024mb"}},
       {"setoption name GetFEN", {"info string rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"}},
       {"setoption name Hash", {}},
-      {"setoption name NoSuchOption value 3", {}},
+      {"setoption name NoSuchOption value 3", {"info string unknown option NoSuchOption"}},
       {"setoption name Hash value 0", {"info string Hash refused: at least 1 MB"}},
       {"setoption name PawnsHash value -3", {"info string PawnsHash refused: at least 1 MB"}},
   };
@@ -215,22 +226,38 @@ struct FatalCase {
 TEST(Uci, FatalPositionErrorsEndWithStatusOne) {
   const FatalCase cases[] = {
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", "*** ERRORE ***",
-       "errore posizionale: arrocco illegale"},
+       "bad position: a castling right without its king and rook on their squares"},
       {"position fen 4k3/8/8/8/8/8/8/4K2R w - - 0 1", nullptr, nullptr},
-      {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "*** ERRORE ***", "errore posizionale: re bianco != 1"},
-      {"position fen 4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "*** ERRORE ***", "errore posizionale: bianco cattura re"},
-      {"position fen 4k3/8/8/8/8/8/8/r3K3 b - - 0 1", "*** ERRORE ***", "errore posizionale: nero catture re"},
+      {"position fen 4k3/8/8/8/8/8/8/8 w - - 0 1", "*** ERRORE ***", "bad position: White has 0 kings, not 1"},
+      {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "*** ERRORE ***", "bad position: White has 2 kings, not 1"},
+      {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "*** ERRORE ***", "bad position: Black has 0 kings, not 1"},
+      {"position fen 4k3/8/8/8/8/8/8/NNNNKNNN w - - 0 1", nullptr, nullptr},
+      {"position fen 4k3/8/8/8/8/nnnnnnnn/nnn5/4K3 w - - 0 1", "*** ERRORE ***",
+       "bad position: Black has 11 knights, at most 10"},
+      {"position fen 4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "*** ERRORE ***", "bad position: White to move can capture the king"},
+      {"position fen 4k3/8/8/8/8/8/8/r3K3 b - - 0 1", "*** ERRORE ***", "bad position: Black to move can capture the king"},
       {"position fen 4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "*** ERRORE ***",
-       "errore posizionale: pedone traversa prima o ottava"},
-      {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "*** FEN ERR ***", "FEN wb x"},
-      {"position fen 4k3/8/8/8/8/8/8/4K3 w kK - 0 1", "*** FEN ERR ***", "FEN oo kK"},
-      {"position fen 4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "*** FEN ERR ***", "FEN ep z9"},
-      {"position fen 4k3/8/8/8/8/8/8/4KX2 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8/4KX2 col:5 tra:0 pez:88"},
-      {"position fen 4k3/8/8/8/8/8/8Q/4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8Q/4K3 col: 8 tra: 1 pez: 7"},
-      // Reading stops once the first rank is complete.
-      {"position fen 4k3/8/8/8/8/8/8/4K3X w - - 0 1", nullptr, nullptr},
-      {"position fen 4k3/8/8/8/8/8/8/4K4 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8/4K4 col: 9 tra: 0"},
-      {"position fen 4k3/8/8/8/8/8/8//4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8//4K3 col: 0 tra: -1"},
+       "bad position: a pawn on the first or eighth rank"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "*** FEN ERR ***", "FEN side to move 'x': neither w nor b"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w kK - 0 1", "*** FEN ERR ***",
+       "FEN castling rights 'kK': neither - nor some of K, Q, k, q in this order"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "*** FEN ERR ***",
+       "FEN en passant square 'z9': neither - nor a square such as e3"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - i1 0 1", "*** FEN ERR ***",
+       "FEN en passant square 'i1': neither - nor a square such as e3"},
+      {"position fen 4k3/8/8/8/8/8/8/4KX2 w - - 0 1", "*** FEN ERR ***",
+       "FEN 4k3/8/8/8/8/8/8/4KX2: 'X' on rank 1 is neither a piece letter nor a count of empty squares"},
+      {"position fen 4k3/8/8/8/8/8/8/4K9 w - - 0 1", "*** FEN ERR ***",
+       "FEN 4k3/8/8/8/8/8/8/4K9: '9' on rank 1 is neither a piece letter nor a count of empty squares"},
+      // The board is exactly 8 ranks of 8 squares: nothing is padded or left over.
+      {"position fen 4k3/8/8/8/8/8/8Q/4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8Q/4K3: rank 2 has more than 8 squares"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3Q w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8/4K3Q: rank 1 has more than 8 squares"},
+      {"position fen 4k3/8/8/8/8/8/8/4K4 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8/4K4: rank 1 has more than 8 squares"},
+      {"position fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8/4K2: rank 1 has 7 squares, not 8"},
+      {"position fen 4k3/8/8/7/8/8/8/4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/7/8/8/8/4K3: rank 5 has 7 squares, not 8"},
+      {"position fen 4k3/8/8/8/8/8/8//4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/8//4K3: the board has 9 ranks, not 8"},
+      {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1", "*** FEN ERR ***", "FEN 4k3/8/8/8/8/8/4K3: the board has 7 ranks, not 8"},
+      {"position fen 8/8/8/8/8/8/8/8/K6k w - - 0 1", "*** FEN ERR ***", "FEN 8/8/8/8/8/8/8/8/K6k: the board has 9 ranks, not 8"},
       {"position startpos moves e2e4 e7e5 e1e3", "*** ERRORE ***", "moves? e1e3"},
       {"position startpos moves e2e4 xyzzy", "*** ERRORE ***", "moves? xyzzy"},
       {"position startpos moves e1g1", "*** ERRORE ***", "moves? e1g1"},

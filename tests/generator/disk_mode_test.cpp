@@ -115,11 +115,17 @@ TEST_F(DiskMode, KilledAtAnyPointLeavesNothingRegisteredAndARerunStartsClean) {
       {"finishing", Riga("MARCO 0", 2), 1},        {"finishing", Riga("MARCO 0", 2), 3},
   };
   for (int ms : {5, 30}) punti.push_back({"timed", Riga("Adding", 1), ms});
-  for (const Punto& p : punti) {
-    const std::string quando = std::string(p.nome) + " +" + std::to_string(p.attesa_ms) + "ms";
+  // On one thread at every point; on four (the compute threads beside the
+  // worker and the I/O thread) at one point of each stage.
+  std::vector<std::pair<const char*, Punto>> prove;
+  for (const Punto& p : punti) prove.push_back({"1", p});
+  for (int i : {0, 3, 5, 7, 8}) prove.push_back({"4", punti[i]});
+  for (const auto& [fili, p] : prove) {
+    const std::string quando =
+        std::string(p.nome) + " +" + std::to_string(p.attesa_ms) + "ms on " + fili + " thread(s)";
     Cartella c;
     Dipendenze(c);
-    ProcessResult r = TarnogenFinoA(c.path(), {BASE}, p.quando, [&](pid_t pid) {
+    ProcessResult r = TarnogenFinoA(c.path(), {"--threads", fili, BASE}, p.quando, [&](pid_t pid) {
       if (p.attesa_ms) usleep(1000 * p.attesa_ms);
       kill(pid, SIGKILL);
     });

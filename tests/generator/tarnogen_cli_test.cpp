@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // A bad word refuses the whole line, --help included.
                       Rifiuto{{"--help", "XYZ"}, "Not a base name: \"XYZ\""},
                       Rifiuto{{"--mem", "--all"}, "--all needs a value: --all N"},
-                      Rifiuto{{"--mem", "--all", "2"}, "--all takes a number of men from 3 to 5, not \"2\""},
-                      Rifiuto{{"--mem", "--all", "6"}, "--all takes a number of men from 3 to 5"},
-                      Rifiuto{{"--mem", "--all", "3x"}, "--all takes a number of men from 3 to 5"},
+                      Rifiuto{{"--mem", "--all", "2"}, "--all takes a number of men from 3 to 6, not \"2\""},
+                      Rifiuto{{"--mem", "--all", "7"}, "--all takes a number of men from 3 to 6"},
+                      Rifiuto{{"--mem", "--all", "3x"}, "--all takes a number of men from 3 to 6"},
                       Rifiuto{{"--mem", "--jobs"}, "--jobs needs a value: --jobs J"},
                       Rifiuto{{"--mem", "--jobs", "0", "Q"}, "--jobs takes a number of jobs from 1 to 1024, not \"0\""},
                       Rifiuto{{"--verify", "--jobs", "-2", "Q"}, "--jobs takes a number of jobs"},
@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--mem", "--max-memory", "0", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--mem", "--max-memory", "8T", "Q"}, "--max-memory takes a size such as 8G"},
                       Rifiuto{{"--mem", "--max-memory", "99999999999G", "Q"}, "--max-memory takes a size such as 8G"},
-                      Rifiuto{{"--all", "--mem"}, "--all takes a number of men from 3 to 5, not \"--mem\""},
+                      Rifiuto{{"--all", "--mem"}, "--all takes a number of men from 3 to 6, not \"--mem\""},
+                      Rifiuto{{"--plan", "--stats", "Q"}, "--plan shows the plan of a build: it does not go with"},
+                      Rifiuto{{"--plan", "--verify", "--all", "3"}, "--plan shows the plan of a build"},
                       Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds or checks total bases: it does not go with"},
                       // Nothing from an option reaches a batch script unchecked.
                       Rifiuto{{"--slurm", "j", "--partition", "a;reboot", "Q"}, "--partition takes a Slurm partition name"},
@@ -89,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--partition", "p", "Q"}, "--partition, --time-limit and --sbatch-arg go with --slurm DIR"},
                       Rifiuto{{"--slurm", "j", "--verify", "Q"}, "--slurm writes scripts that build total bases"},
                       Rifiuto{{"--slurm", "j", "--jobs", "2", "Q"}, "--slurm writes scripts that build total bases"},
+                      Rifiuto{{"--slurm", "j", "--plan", "Q"}, "--slurm writes scripts that build total bases"},
                       Rifiuto{{"--slurm", "j"}, "--slurm needs --all N or base names"},
                       Rifiuto{{"--slurm", "j", "Q;id"}, "Not a base name: \"Q;id\""}),
     [](const auto& i) {
@@ -114,14 +117,14 @@ TEST(TarnogenHelp, ListsEveryOptionAndOnlyOptionsThatParse) {
     std::vector<std::string> args = {parola};
     // A value is shown in upper case after the option word.
     const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"},
-                                                           {"DIR", "d"}, {"NAME", "p"}, {"TIME", "9"}, {"ARG", "--qos=q"}};
+                                                           {"DIR", "."}, {"NAME", "p"}, {"TIME", "9"}, {"ARG", "--qos=q"}};
     if (in >> valore && esempi.count(valore)) args.push_back(esempi.at(valore));
     args.push_back("--help");
     ProcessResult r = Tarnogen(c.path(), args);
     EXPECT_EQ(r.status, 0) << l << "\n" << r.out;
     EXPECT_EQ(r.out, h.out) << l;
   }
-  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--threads", "--max-memory", "--slurm", "--partition", "--time-limit", "--sbatch-arg", "--stats", "--verify", "--noload", "--noload3", "--noload4",
+  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--threads", "--max-memory", "--plan", "--slurm", "--partition", "--time-limit", "--sbatch-arg", "--stats", "--verify", "--noload", "--noload3", "--noload4",
                         "--noload5", "--noload6", "--noload-triple", "--TarnoTripleBase", "--help", "--version"})
     EXPECT_NE(std::find(elencate.begin(), elencate.end(), o), elencate.end()) << o;
   EXPECT_FALSE(c.exists("TarnoTotalBase"));
@@ -148,6 +151,40 @@ TEST(Tarnogen, MissingBasesAreNamed) {
   EXPECT_NE(k.out.find("Recursing KK\n"), std::string::npos) << k.out;
   EXPECT_NE(k.out.find("Fine KK: "), std::string::npos) << k.out;
 }
+
+struct Piano {
+  std::vector<std::string> args;
+  std::vector<std::string> righe;  // lines the plan must have
+};
+
+class Plan : public ::testing::TestWithParam<Piano> {};
+
+// --plan prints each pair's mode and estimates and builds nothing; --all 6
+// puts a pair in memory where it fits within --max-memory, else on disk.
+TEST_P(Plan, PrintsEachPairsModeAndBuildsNothing) {
+  Cartella c;
+  std::vector<std::string> args = {"--plan"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  ProcessResult r = Tarnogen(c.path(), args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const std::string& l : GetParam().righe)
+    EXPECT_NE(r.out.find("\n" + l), std::string::npos) << l << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Fine "), std::string::npos) << r.out;
+  EXPECT_FALSE(c.exists("TarnoTotalBase"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tarnogen, Plan,
+    ::testing::Values(
+        Piano{{"--all", "3"}, {"Plan: 6 pairs, 0 in memory and 6 on disk within ", "Plan KK: 462 positions, on disk",
+                               "Plan KQK: 59136 positions, on disk, about "}},
+        Piano{{"--mem", "--all", "3"}, {"Plan: 6 pairs, 6 in memory and 0 on disk", "Plan KQK: 59136 positions, in memory"}},
+        Piano{{"--mem", "--recurse", "QR"}, {"Plan: 4 pairs, ", "Plan KQRK: 3784704 positions, in memory", "Plan KK: "}},
+        Piano{{"--all", "6", "--max-memory", "4G"},
+              {"Plan: 511 pairs, ", "Plan KRRKRR: 1877686272 positions, in memory, about 2570 MB of memory",
+               "Plan KQRBKN: 15502147584 positions, on disk", "Plan KQK: 59136 positions, in memory"}},
+        Piano{{"--mem", "--all", "6", "--max-memory", "2G"},
+              {"Plan KRRKRR: 1877686272 positions, on disk", "Plan KRPKRP: 17043554304 positions, on disk"}}));
 
 const char* RIEPILOGO = "All bases of up to 3 men: 11 in all, ";
 
@@ -208,6 +245,32 @@ TEST(TarnogenAll, FailuresAreCountedAndTheRestIsBuilt) {
   EXPECT_FALSE(c.exists("TarnoTotalBase/3/iCOMP.KQK"));
   EXPECT_FALSE(c.exists("TarnoTotalBase/3/COMP.KPK"));
   EXPECT_TRUE(c.exists("TarnoTotalBase/3/iCOMP.KNK"));
+}
+
+}  // namespace
+
+namespace {
+
+// A memory budget too small for any pair is named as it was given, in the
+// unit that holds it whole, and nothing is built.
+TEST(TarnogenMemory, TheBudgetIsNamedAsGiven) {
+  const struct {
+    const char* given;
+    const char* named;
+  } cases[] = {{"1K", "1 KB"}, {"1500K", "1.5 MB"}, {"1M", "1 MB"}, {"60", "60 MB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    Cartella d;
+    ProcessResult r = Tarnogen(d.path(), {"--mem", "--recurse", "--max-memory", c.given, "Q"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string tail = std::string(", more than the ") + c.named + " allowed (--max-memory)";
+    bool named = false;
+    for (const std::string& l : Lines(r.out))
+      named |= l.rfind("Not started KK: it needs about ", 0) == 0 && l.size() > tail.size() &&
+               l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+    EXPECT_TRUE(named) << r.out;
+    EXPECT_TRUE(d.files("TarnoTotalBase/3").empty());
+  }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // is not started, and --verify over many names finds what a single check finds.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +99,65 @@ TEST(TarnogenJobs, VerifyOfManyNamesReportsEachBase) {
 
 // Memory is part of the schedule: a pair larger than the whole budget is not
 // started, and a budget for one build at a time still builds everything.
+// The threads of the pairs running at once, from the Started and Finished
+// lines of standard error: the largest sum seen and every count a pair got.
+struct Fili {
+  int massimo = 0;
+  std::vector<int> per_coppia;
+};
+Fili FiliInUso(const std::string& err) {
+  Fili f;
+  std::map<std::string, int> in_corso;
+  int somma = 0;
+  for (const std::string& l : Lines(err)) {
+    char nome[32];
+    int n;
+    if (std::sscanf(l.c_str(), "Started %31s on %d thread", nome, &n) == 2) {
+      in_corso[nome] = n;
+      somma += n;
+      f.massimo = std::max(f.massimo, somma);
+      f.per_coppia.push_back(n);
+    } else if (std::sscanf(l.c_str(), "Finished %31s in", nome) == 1 || std::sscanf(l.c_str(), "Failed %31s in", nome) == 1) {
+      somma -= in_corso[nome];
+      in_corso.erase(nome);
+    }
+  }
+  return f;
+}
+
+// Jobs share the threads --jobs allows unless --threads says how many each
+// gets; then --jobs defaults to the cores divided by it.
+TEST(TarnogenJobs, ThreadsOfTheJobsRunningStayWithinTheCores) {
+  struct Caso {
+    std::vector<std::string> args;
+    int massimo;     // threads of the pairs running at once, at most
+    int per_coppia;  // every pair's threads (0: any)
+  };
+  cpu_set_t insieme;
+  CPU_ZERO(&insieme);
+  const int nostri = sched_getaffinity(0, sizeof(insieme), &insieme) == 0 ? CPU_COUNT(&insieme) : 1;
+  for (const Caso& k : {Caso{{"--jobs", "3"}, 3, 0}, Caso{{"--jobs", "2", "--threads", "2"}, 4, 2},
+                        Caso{{"--threads", "2"}, std::max(2, nostri / 2 * 2), 2}}) {
+    Cartella c;
+    std::vector<std::string> args = {"--mem", "--all", "3"};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    ProcessResult r = Tarnogen(c.path(), args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const Fili f = FiliInUso(r.err);
+    EXPECT_EQ(f.per_coppia.size(), 6u) << r.err;
+    EXPECT_LE(f.massimo, k.massimo) << r.err;
+    for (int n : f.per_coppia) {
+      if (k.per_coppia) {
+        EXPECT_EQ(n, k.per_coppia) << r.err;
+      }
+    }
+    // The bare kings start alone and get every thread there is.
+    if (!k.per_coppia) {
+      EXPECT_EQ(f.per_coppia.front(), k.massimo) << r.err;
+    }
+  }
+}
+
 TEST(TarnogenJobs, MemoryBudget) {
   Cartella c;
   ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "--jobs", "4", "--max-memory", "1M", "Q"});

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include "common_tarnogen.h"
 
@@ -67,12 +69,11 @@ TEST(TarnogenSlurm, OneScriptPerMissingPairWithTheOptionsGiven) {
                                       "#SBATCH --qos=long"}));
   EXPECT_EQ(Con(s, "cd "), std::vector<std::string>{"cd '" + base + "' || exit 1"});
   EXPECT_EQ(Con(s, "exec "), std::vector<std::string>{"exec '" + fs::canonical(TARNOGEN_BIN).string() + "' --mem --threads 1 'Qr'"});
-  // A five-men pair needs more.
+  // A five-men pair, on disk.
   ProcessResult cinque = Tarnogen(c.path(), {"--slurm", "five", "--recurse", "QRr"});
   ASSERT_EQ(cinque.status, 0) << cinque.out;
   const std::vector<std::string> m = Con(Leggi(c.path() + "/five/KQRKR.sh"), "#SBATCH --mem=");
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_GT(std::stoll(m[0].substr(14)), mb + 100) << m[0];
   EXPECT_EQ(Con(Leggi(c.path() + "/five/KQRKR.sh"), "exec ")[0].find("--mem"), std::string::npos);
   // Threads per pair: as many CPUs for the job, and the memory of the further threads.
   ProcessResult fili = Tarnogen(c.path(), {"--slurm", "threads", "--threads", "3", "--recurse", "QRr"});
@@ -82,6 +83,69 @@ TEST(TarnogenSlurm, OneScriptPerMissingPairWithTheOptionsGiven) {
   EXPECT_GT(std::stoll(Con(t, "#SBATCH --mem=")[0].substr(14)), std::stoll(m[0].substr(14))) << t;
   EXPECT_NE(Con(t, "exec ")[0].find(" --threads 3 'QRr'"), std::string::npos) << t;
 }
+
+// Each script asks for the memory the plan of --jobs gives its pair and builds
+// it in the same mode: in memory with --mem, on disk without, and with
+// --max-memory in memory where the pair fits, else on disk (the whole 6-men
+// set: 511 pairs, both modes).
+struct Modo {
+  std::vector<std::string> args;
+  size_t coppie;
+};
+void PrintTo(const Modo& m, std::ostream* o) {
+  for (const std::string& a : m.args) *o << a << ' ';
+}
+class SlurmScripts : public ::testing::TestWithParam<Modo> {};
+
+TEST_P(SlurmScripts, AskForThePlannedMemoryInThePlannedMode) {
+  Cartella c;
+  std::vector<std::string> args = {"--plan"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  ProcessResult piano = Tarnogen(c.path(), args);
+  ASSERT_EQ(piano.status, 0) << piano.out;
+  // "Plan KQRKR: 3784704 positions, in memory, about 70 MB of memory and ..."
+  std::map<std::string, std::pair<bool, long long>> pianificato;
+  size_t in_memoria = 0;
+  for (const std::string& l : Con(piano.out, "Plan K")) {
+    const size_t due = l.find(':'), circa = l.find(", about ");
+    ASSERT_NE(circa, std::string::npos) << l;
+    const bool mem = l.find(" positions, in memory,") != std::string::npos;
+    in_memoria += mem;
+    pianificato[l.substr(5, due - 5)] = {mem, std::stoll(l.substr(circa + 8))};
+  }
+  ASSERT_EQ(pianificato.size(), GetParam().coppie) << piano.out;
+  args[0] = "--slurm";
+  args.insert(args.begin() + 1, "s");
+  ProcessResult r = Tarnogen(c.path(), args);
+  ASSERT_EQ(r.status, 0) << r.out;
+  size_t script = 0, script_in_memoria = 0;
+  for (const std::string& f : c.files("s")) {
+    if (f == "submit.sh") continue;
+    script++;
+    const std::string s = Leggi(c.path() + "/s/" + f);
+    // "# Builds KQRKR and KRKQR in ...": the plan names either base of the pair.
+    std::istringstream b(Con(s, "# Builds ").at(0).substr(9));
+    std::string primo, e, secondo;
+    b >> primo >> e >> secondo;
+    auto it = pianificato.find(primo);
+    if (it == pianificato.end() && e == "and") it = pianificato.find(secondo);
+    ASSERT_NE(it, pianificato.end()) << s;
+    const bool mem = Con(s, "exec ").at(0).find(" --mem ") != std::string::npos;
+    EXPECT_EQ(mem, it->second.first) << s;
+    script_in_memoria += mem;
+    // The plan shows whole megabytes rounded down, the script asks for them rounded up.
+    const long long mb = std::stoll(Con(s, "#SBATCH --mem=").at(0).substr(14));
+    EXPECT_GE(mb, it->second.second) << s;
+    EXPECT_LE(mb, it->second.second + 1) << s;
+  }
+  EXPECT_EQ(script, GetParam().coppie);
+  EXPECT_EQ(script_in_memoria, in_memoria);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarnogen, SlurmScripts,
+                         ::testing::Values(Modo{{"--mem", "--recurse", "QRr"}, 7}, Modo{{"--recurse", "QRr"}, 7},
+                                           Modo{{"--all", "6", "--max-memory", "3G"}, 511}),
+                         [](const auto& i) { return std::to_string(i.index); });
 
 // Stand-ins for sbatch, squeue and scancel: each call is logged; sbatch hands
 // out ids from 100 on; squeue reports the states in the file squeue.txt.

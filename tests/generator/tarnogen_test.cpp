@@ -35,22 +35,37 @@ std::vector<std::string> Lunghi(const std::string& corto) {
   return out;
 }
 
-// The named bases built again on disk in a copy of the memory build's
-// directory without them: every file must come out the same byte for byte, and
-// no work file may be left.
-void UgualeSuDisco(const Cartella& mem, const std::vector<std::string>& nomi) {
+// The named bases built again, with the options given (on disk unless --mem,
+// on one thread or several), in a copy of the reference directory without
+// them: every file must come out the same byte for byte, and no work file may
+// be left.
+void UgualeRicostruite(const Cartella& mem, const std::vector<std::string>& nomi,
+                       const std::vector<std::string>& opzioni) {
   Cartella d;
   fs::copy(mem.path() + "/TarnoTotalBase", d.path() + "/TarnoTotalBase", fs::copy_options::recursive);
   for (const std::string& n : nomi)
     for (const std::string& l : Lunghi(n))
       for (const char* men : {"3", "4"})
         for (const char* p : {"/COMP.", "/iCOMP."}) fs::remove(d.path() + "/TarnoTotalBase/" + men + p + l);
-  ProcessResult r = Tarnogen(d.path(), nomi);
+  std::vector<std::string> args = opzioni;
+  args.insert(args.end(), nomi.begin(), nomi.end());
+  ProcessResult r = Tarnogen(d.path(), args);
   ASSERT_EQ(r.status, 0) << r.out;
+  std::string come;
+  for (const std::string& o : opzioni) come += " " + o;
   for (const char* men : {"3", "4"}) {
     const std::string dir = std::string("/TarnoTotalBase/") + men;
-    EXPECT_TRUE(Contenuti(d.path() + dir) == Contenuti(mem.path() + dir)) << men << "-men files differ";
+    EXPECT_TRUE(Contenuti(d.path() + dir) == Contenuti(mem.path() + dir)) << men << "-men files differ with" << come;
   }
+}
+
+// The reference is built in memory on one thread: on disk on one thread and on
+// four, and in memory on four, the same files must come.
+const std::vector<std::vector<std::string>> RICOSTRUZIONI = {
+    {"--threads", "1"}, {"--threads", "4"}, {"--mem", "--threads", "4"}};
+
+void UgualeSuDisco(const Cartella& mem, const std::vector<std::string>& nomi) {
+  for (const auto& o : RICOSTRUZIONI) UgualeRicostruite(mem, nomi, o);
 }
 
 int LossMax(const std::map<int, long long>& m) { return m.empty() ? -1 : m.rbegin()->first; }
@@ -63,7 +78,7 @@ void Verifica(const Cartella& c, const std::string& name) {
 
 TEST(Tarnogen, ThreeMenBasesAreConsistentAndKQKHasItsValues) {
   Cartella c;
-  ProcessResult r = Tarnogen(c.path(), {"--mem", "--recurse", "Q", "R", "B", "N", "P"});
+  ProcessResult r = Tarnogen(c.path(), {"--mem", "--threads", "1", "--recurse", "Q", "R", "B", "N", "P"});
   ASSERT_EQ(r.status, 0) << r.out;
   for (const char* f : {"Fine Q: ", "Fine R: ", "Fine B: ", "Fine N: ", "Fine P: "})
     EXPECT_NE(r.out.find(f), std::string::npos) << f;
@@ -125,13 +140,13 @@ const std::vector<std::string> SU_DISCO;  // all
 #endif
 
 // Every 4-men base in a few groups, each built with its dependencies in its own
-// directory, checked by --verify and built again on disk (the groups run in
-// parallel under ctest).
+// directory on one thread, checked by --verify and built again on disk and on
+// several threads (the groups run in parallel under ctest).
 class FourMen : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(FourMen, BuiltWithDependenciesVerifiedAndTheSameOnDisk) {
   Cartella c;
-  std::vector<std::string> args = {"--mem", "--recurse"};
+  std::vector<std::string> args = {"--mem", "--threads", "1", "--recurse"};
   for (const std::string& n : GetParam()) args.push_back(n);
   ProcessResult r = Tarnogen(c.path(), args);
   ASSERT_EQ(r.status, 0) << r.out;

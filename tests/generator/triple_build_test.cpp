@@ -1,7 +1,9 @@
 // Triple bases from tarnogen: dependencies, the files and messages of the
 // builder, the generator's own probe against the total bases, and --probe.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -90,6 +92,36 @@ TEST_F(TripleGen, DependenciesComeFirst) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(HaRiga(r.out, "Needed total base RR unavailable")) << r.out;
   EXPECT_FALSE(dir->exists("TarnoTripleBase/4/TRIPLE.Kwrwr"));
+}
+
+// A triple base may be named in the long form of the total bases as well:
+// the same material, the same file, the same messages as its short name.
+TEST_F(TripleGen, LongNamesNameTheSameBases) {
+  const struct {
+    const char* lungo;
+    const char* corto;
+    const char* file;  // written, or null when the build stops at a message
+  } casi[] = {{"krk", "R", "TRIPLE.Kwr"}, {"KRPKR", "RPr", nullptr}};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.lungo);
+    Cartella a, b;
+    for (Cartella* x : {&a, &b})
+      std::filesystem::copy(dir->path() + "/TarnoTotalBase", x->path() + "/TarnoTotalBase",
+                            std::filesystem::copy_options::recursive);
+    const ProcessResult ra = Tarnogen(a.path(), {"--TarnoTripleBase", c.lungo});
+    const ProcessResult rb = Tarnogen(b.path(), {"--TarnoTripleBase", c.corto});
+    EXPECT_EQ(ra.status, rb.status) << ra.out;
+    EXPECT_EQ(Righe(ra.out, "Needed "), Righe(rb.out, "Needed "));
+    EXPECT_EQ(Righe(ra.out, "Not a triple-base name"), std::vector<std::string>());
+    if (c.file) {
+      EXPECT_EQ(ra.status, 0) << ra.out;
+      EXPECT_EQ(File(a, std::string("TarnoTripleBase/3/") + c.file), File(b, std::string("TarnoTripleBase/3/") + c.file));
+      EXPECT_GE(File(a, std::string("TarnoTripleBase/3/") + c.file).size(), 2u);
+    } else {
+      EXPECT_EQ(ra.status, 1) << ra.out;
+      EXPECT_FALSE(Righe(ra.out, "Needed ").empty()) << ra.out;
+    }
+  }
 }
 
 // The files and figures of the 3-men bases: one value gives a two-byte file,
@@ -196,6 +228,26 @@ TEST_F(TripleGen, ProbeCommand) {
   r = Tarnogen(dir->path(), {"--probe"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(HaRiga(r.out, "--probe needs at least one FEN")) << r.out;
+
+  // With --syzygy the tables' WDL and DTZ (as the library's command-line
+  // probe gives them) come beside the own answer.
+  if (access((std::string(VELBRIN_SYZYGY_DIR) + "/KQvK.rtbw").c_str(), R_OK) != 0) {
+    printf("no Syzygy test tables in %s: --probe --syzygy not run\n", VELBRIN_SYZYGY_DIR);
+    return;
+  }
+  r = Tarnogen(dir->path(), {"--probe", "--syzygy", VELBRIN_SYZYGY_DIR, fens[0], fens[1], fens[3], fens[6],
+                             "8/1r6/8/4R3/6K1/1B6/8/5k2 w - - 0 1"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const std::string& want : std::vector<std::string>{
+           fens[0] + ": total 1 (win), triple win; syzygy win, dtz 13",
+           fens[1] + ": total 12 (loss in 9), triple loss; syzygy loss, dtz 18",
+           fens[3] + ": total 2 (draw), triple draw; syzygy draw, dtz 0",
+           fens[6] + ": not in a base; not in the Syzygy tables",
+           "8/1r6/8/4R3/6K1/1B6/8/5k2 w - - 0 1: not in a base; syzygy cursed win, dtz 110"})
+    EXPECT_TRUE(HaRiga(r.out, want)) << want << "\n" << r.out;
+  r = Tarnogen(dir->path(), {"--probe", fens[0], "--syzygy"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(HaRiga(r.out, "--syzygy needs a folder")) << r.out;
 }
 
 // The FEN reader refuses what is not a legal position, with the reason.

@@ -24,6 +24,7 @@
 #include "smp/SMP.h"
 #include "smp/thread_count.h"
 #include "time/stop_check.h"
+#include "uci/input.h"
 #include "uci/report.h"
 #include "engine_setup.h"
 #include "search_fixture.h"
@@ -103,7 +104,7 @@ class SmpTest : public ::testing::Test {
 
   uint64 ThreadNodes(int cpu) {
     uint64 n = 0;
-    for (typePOS& p : ROOT_POSITION[cpu]) n += ReadNodes(&p);
+    for (typePOS& p : PoolRecords(cpu)) n += ReadNodes(&p);
     return n;
   }
 
@@ -152,14 +153,14 @@ TEST_F(SmpTest, SplitWithEverySplitPointTakenContinuesAlone) {
   typePOS* R = PoolRoot(FENS[2], 2);
   typeNEXT N;
   CutPicker<WHITE>(R, N);
-  for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 1;
+  for (SPLITPUNKT& sp : SplitPoints()) sp.aktiv = 1;
   int r = 12345;
   EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
   EXPECT_EQ(r, 12345);
   EXPECT_EQ(WORKING[0].load(), R) << "the splitting thread works on its node again";
   EXPECT_EQ(WORKING[1].load(), nullptr);
-  for (typePOS& p : ROOT_POSITION[1]) EXPECT_EQ(p.smp->used, 0);
-  for (SPLITPUNKT& sp : ROOT_SP) sp.aktiv = 0;
+  for (typePOS& p : PoolRecords(1)) EXPECT_EQ(p.smp->used, 0);
+  for (SPLITPUNKT& sp : SplitPoints()) sp.aktiv = 0;
   EndPool();
 }
 
@@ -168,17 +169,17 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
   typePOS* R = PoolRoot(FENS[2], 2);
   typeNEXT N;
   CutPicker<WHITE>(R, N);
-  for (typePOS& p : ROOT_POSITION[1]) p.smp->used = 1;
+  for (typePOS& p : PoolRecords(1)) p.smp->used = 1;
   int r;
   EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
   EXPECT_EQ(WORKING[0].load(), R);
-  for (typePOS& p : ROOT_POSITION[0]) EXPECT_EQ(p.smp->used, &p == R ? 1 : 0);
+  for (typePOS& p : PoolRecords(0)) EXPECT_EQ(p.smp->used, &p == R ? 1 : 0);
   EndPool();
 
   // With thread 2 free as well, the node splits between threads 0 and 2.
   R = PoolRoot(FENS[2], 3);
   CutPicker<WHITE>(R, N);
-  for (typePOS& p : ROOT_POSITION[1]) p.smp->used = 1;
+  for (typePOS& p : PoolRecords(1)) p.smp->used = 1;
   const bool split = VELB_SPLIT(R, &N, 16, R->DYN->Value + 20000, R->DYN->Value + 20000, SPLIT_CUT, &r);
   EXPECT_TRUE(split);
   EXPECT_EQ(r, R->DYN->Value + 20000 - 1) << "no move reaches a bound that high";
@@ -194,11 +195,11 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
 // with the split points below them, and leaves the thread that failed high
 // and the split node alone.
 TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
-  typePOS* R = PoolRoot(FENS[2], 1);
+  typePOS* R = PoolRoot(FENS[2], 4);
   EndPool();  // the links are set by hand below; no worker takes part
-  typePOS* P0 = &ROOT_POSITION[0][1];
-  typePOS *A = &ROOT_POSITION[1][1], *B = &ROOT_POSITION[2][1], *C = &ROOT_POSITION[3][1];
-  typePOS *B2 = &ROOT_POSITION[2][2], *B3 = &ROOT_POSITION[3][2];
+  typePOS* P0 = &PoolRecords(0)[1];
+  typePOS *A = &PoolRecords(1)[1], *B = &PoolRecords(2)[1], *C = &PoolRecords(3)[1];
+  typePOS *B2 = &PoolRecords(2)[2], *B3 = &PoolRecords(3)[2];
   for (typePOS* p : {P0, A, B, C, B2, B3}) {
     memcpy((void*)p, (void*)R, offsetof(typePOS, DYN));
     memcpy((void*)p->DYN_ROOT, (void*)(R->DYN - 1), 2 * sizeof(typeDYNAMIC));
@@ -206,7 +207,7 @@ TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
     SetStop(p, false);
     for (typePOS*& c : p->smp->children) c = nullptr;
   }
-  SPLITPUNKT* sp = &ROOT_SP[0];
+  SPLITPUNKT* sp = &SplitPoints()[0];
   sp->beta = 50;
   sp->alpha = 50;
   sp->depth = 16;
@@ -252,6 +253,121 @@ TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
   }
 }
 
+// Leaving a split point: the last thread to leave stores the point's result,
+// unless a thread left it on a stop (its moves were not searched to the end,
+// so the bound would ignore them) or it failed high.
+TEST_F(SmpTest, LastThreadStoresOnlyAPointSearchedToItsEnd) {
+  typePOS* R = PoolRoot(FENS[2], 4);
+  EndPool();
+  typePOS* P0 = &PoolRecords(0)[1];
+  typePOS *A = &PoolRecords(1)[1], *B = &PoolRecords(2)[1];
+  const uint32 good = MoveOf(R, "g1h1");
+  struct Case {
+    const char* name;
+    int node_type;
+    uint32 good_move;
+    bool a_stopped;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"all point, searched to its end", SPLIT_ALL, 0, false, true},
+      {"all point, a sibling stopped", SPLIT_ALL, 0, true, false},
+      {"cut point, searched to its end", SPLIT_CUT, 0, false, true},
+      {"cut point, a sibling stopped", SPLIT_CUT, 0, true, false},
+      {"PV point with a best move, searched to its end", SPLIT_PV, good, false, true},
+      {"PV point with a best move, a sibling stopped", SPLIT_PV, good, true, false},
+      {"PV point without a best move, a sibling stopped", SPLIT_PV, 0, true, false},
+  };
+  int depth = 30;
+  for (const Case& c : cases) {
+    depth += 2;  // each case its own hash depth
+    for (typePOS* p : {P0, A, B}) {
+      memcpy((void*)p, (void*)R, offsetof(typePOS, DYN));
+      memcpy((void*)p->DYN_ROOT, (void*)(R->DYN - 1), 2 * sizeof(typeDYNAMIC));
+      p->DYN = p->DYN_ROOT + 1;
+      SetStop(p, false);
+    }
+    SPLITPUNKT* sp = &SplitPoints()[0];
+    memset((void*)sp, 0, offsetof(SPLITPUNKT, splock));
+    sp->alpha = sp->value = 10;
+    sp->beta = c.node_type == SPLIT_PV ? 500 : 11;
+    sp->depth = depth;
+    sp->node_type = c.node_type;
+    sp->good_move = c.good_move;
+    for (typePOS* p : {A, B}) {
+      p->smp->parent = P0;
+      p->smp->SplitPoint = sp;
+    }
+    velb_join(A);
+    velb_join(B);
+    if (c.a_stopped) SetStop(A, true);
+    velb_leave(A);  // A first, B the last to leave
+    velb_leave(B);
+    EXPECT_EQ(sp->childs, 0u) << c.name;
+    bool stored = false;
+    ForEachMatch(B->DYN->HASH, [&](typeHash* e) { stored |= e->DepthUpper == depth || e->DepthLower == depth; });
+    EXPECT_EQ(stored, c.stored) << c.name;
+    for (typePOS* p : {A, B}) {
+      p->smp->parent = nullptr;
+      p->smp->SplitPoint = nullptr;
+    }
+  }
+}
+
+// A PV split point whose moves raise alpha without failing high reports its
+// best move to the split node (what internal iterative deepening reads).
+TEST_F(SmpTest, PVSplitReportsItsBestMove) {
+  for (const char* fen : {FENS[1], FENS[2], FENS[3]}) {
+    typePOS* R = PoolRoot(fen, 2);
+    typeNEXT N;
+    if (R->wtm) CutPicker<WHITE>(R, N);
+    else CutPicker<BLACK>(R, N);
+    R->DYN[1].move = 0;
+    int r = 0;
+    const int ALPHA = R->DYN->Value - 20000, BETA = R->DYN->Value + 20000;
+    ASSERT_TRUE(VELB_SPLIT(R, &N, 12, BETA, ALPHA, SPLIT_PV, &r)) << fen;
+    EXPECT_GT(r, ALPHA) << fen;
+    EXPECT_LT(r, BETA) << fen;
+    const uint32 best = R->DYN[1].move;
+    bool legal = false;
+    for (uint32 m : LegalMoves(R)) legal |= best && (m & 0x7fff) == best;
+    EXPECT_TRUE(legal) << fen << ": reported " << best;
+    EndPool();
+  }
+}
+
+// Threads N stands for TitanicMode with TitanicCPUsSizings N (TitanicMode off
+// for 1), and whichever thread option was set last decides the thread count
+// of the next search.
+TEST_F(SmpTest, ThreadOptionsLastSetDecides) {
+  struct Case {
+    std::vector<const char*> settings;
+    int threads;
+  };
+  const Case cases[] = {
+      {{"Threads value 8"}, 8},
+      {{"Threads value 1"}, 1},
+      {{"Threads value 64"}, 64},
+      {{"TitanicMode value true", "TitanicCPUsSizings value 4", "Threads value 16"}, 16},
+      {{"Threads value 16", "TitanicCPUsSizings value 3"}, 3},
+      {{"Threads value 16", "TitanicMode value false"}, 1},
+      {{"Threads value 1", "TitanicMode value true"}, 1},
+      {{"Threads value 1", "TitanicCPUsSizings value 6", "TitanicMode value true"}, 6},
+      {{"Threads value 12", "TitanicMode value false", "Threads value 2"}, 2},
+  };
+  for (const Case& c : cases) {
+    TITANIC_MODE = false;
+    CPUS_SIZE = 1;
+    std::string seen;
+    for (const char* setting : c.settings) {
+      std::string text = std::string(setting);
+      SetOption(pos.get(), text.data());
+      seen += std::string(setting) + "; ";
+    }
+    EXPECT_EQ(TITANIC_MODE ? (int)CPUS_SIZE : 1, c.threads) << seen;
+  }
+}
+
 // Lowering the thread count between searches leaves the surplus workers
 // parked; raising it wakes them again.
 TEST_F(SmpTest, ThreadCountBetweenSearches) {
@@ -274,7 +390,7 @@ TEST_F(SmpTest, ThreadCountBetweenSearches) {
 // until it is stopped or the limit is taken back; otherwise it goes on.
 TEST_F(SmpTest, WorkerWaitsAtAPassedNodeLimitUntilStopped) {
   PoolRoot(FENS[0], 2);
-  typePOS* W = &ROOT_POSITION[1][RP_PER_CPU - 1];  // a record no thread uses here
+  typePOS* W = &PoolRecords(1).back();  // a record no thread uses here
   SetStop(W, false);
   const sint64 start = SearchedNodes();
   velb_watch_node_limit(0);

@@ -7,6 +7,7 @@
 
 #include "engine_setup.h"
 #include "engine_triple_basi.h"
+#include "hash/thread_tables.h"
 #include "tablebase/TarnoTripleValue.h"
 #include "triple_accordo.h"
 
@@ -39,6 +40,7 @@ TEST(TripleProbeThreads, FourThreadsProbeAtOnce) {
     });
   }
   constexpr int FILI = 4;
+  ThreadTablesReserve(FILI);
   std::vector<TestPosition> posizioni(FILI);
   std::vector<uint64> errati(FILI, 0), visti(FILI, 0);
   std::vector<std::thread> fili;

@@ -1,6 +1,6 @@
-// The parallel search through the real binary, with four threads: long runs of
-// stopped, pondered and instant searches, quit during a search, the commands
-// between searches, and mates.
+// The parallel search through the real binary, with 4, 8 and 16 threads: long
+// runs of stopped, pondered and instant searches, quit during a search, the
+// commands between searches, node limits and mates.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -18,6 +18,14 @@ constexpr double PROMPT = 10.0;
 void FourThreads(EngineProcess& e) {
   e.Send("setoption name TitanicMode value true");
   e.Send("setoption name TitanicCPUsSizings value 4");
+  e.Send("isready");
+  ASSERT_NE(e.WaitFor("readyok", PROMPT), "");
+}
+
+// Four threads through the older options, more through Threads.
+void UseThreads(EngineProcess& e, int threads) {
+  if (threads == 4) return FourThreads(e);
+  e.Send("setoption name Threads value " + std::to_string(threads));
   e.Send("isready");
   ASSERT_NE(e.WaitFor("readyok", PROMPT), "");
 }
@@ -46,15 +54,19 @@ const ShortSearch SHORT_SEARCHES[] = {
     {"go movetime 1", {"go movetime 1"}},
 };
 
-// 1000 searches of each kind, each answered by exactly one bestmove.
-TEST(UciSmp, ThousandShortSearchesEachAnsweredOnce) {
+class UciSmpThreads : public ::testing::TestWithParam<int> {};
+
+// 1000 searches of each kind, each answered by exactly one bestmove: with
+// four threads, and with 16 (more threads than cores, so that threads are
+// often off their core when the search starts or stops).
+TEST_P(UciSmpThreads, ThousandShortSearchesEachAnsweredOnce) {
   const char* const positions[] = {
       "startpos", "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "fen 3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22", "startpos moves e2e4 e7e5 g1f3"};
   for (const ShortSearch& kind : SHORT_SEARCHES) {
     EngineProcess e;
     ASSERT_TRUE(e.started());
-    FourThreads(e);
+    UseThreads(e, GetParam());
     for (int i = 0; i < 1000; i++) {
       e.Send(std::string("position ") + positions[i % 4]);
       for (size_t c = 0; c < kind.commands.size(); c++) {
@@ -95,6 +107,11 @@ TEST(UciSmp, SettingsBetweenSearches) {
                                  "setoption name TitanicCPUsSizings value 2",
                                  "setoption name Hash value 64",
                                  "setoption name TitanicCPUsSizings value 4",
+                                 "setoption name Threads value 16",
+                                 "setoption name Threads value 1",
+                                 "setoption name TitanicMode value true",
+                                 "setoption name Threads value 8",
+                                 "setoption name TitanicCPUsSizings value 64",
                                  "ucinewgame"};
   for (const char* command : between) {
     e.Send(command);
@@ -130,10 +147,10 @@ TEST(UciSmp, MatesKeepTheirDistance) {
   }
 }
 
-// `go nodes` with four threads on one core: the controlling thread, which
-// alone ends the search at its checks, runs a quarter of the time, and the
+// `go nodes` with all threads on one core: the controlling thread, which
+// alone ends the search at its checks, runs a share of the time, and the
 // workers must not run far past the limit meanwhile.
-TEST(UciSmp, NodeLimitHoldsWhenTheControllingThreadWaitsForTheCore) {
+TEST_P(UciSmpThreads, NodeLimitHoldsWhenTheControllingThreadWaitsForTheCore) {
   cpu_set_t all, one;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   int first = 0;
@@ -143,13 +160,14 @@ TEST(UciSmp, NodeLimitHoldsWhenTheControllingThreadWaitsForTheCore) {
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   EngineProcess e;  // inherits the one core
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-  FourThreads(e);
+  const int threads = GetParam();
+  UseThreads(e, threads);
   static const std::regex nodes(" nodes (\\d+)");
   for (long long limit : {30000LL, 120000LL}) {
     for (int i = 0; i < 8; i++) {
       e.Send("position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4");
       e.Send("go nodes " + std::to_string(limit));
-      // Four threads on a core under a sanitizer, beside other tests: slow.
+      // All threads on a core under a sanitizer, beside other tests: slow.
       std::vector<std::string> seen;
       ASSERT_NE(e.WaitFor("bestmove", 6 * PROMPT, &seen), "") << limit;
       long long searched = -1;
@@ -160,11 +178,14 @@ TEST(UciSmp, NodeLimitHoldsWhenTheControllingThreadWaitsForTheCore) {
       EXPECT_GE(searched, limit);
       // The controlling thread's check interval and one check interval of
       // each worker.
-      EXPECT_LE(searched, limit + 12288) << "search " << i;
+      EXPECT_LE(searched, limit + 12288 + (threads - 4) * 1024) << "search " << i;
     }
   }
   e.Send("quit");
   EXPECT_EQ(e.WaitExit(PROMPT), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, UciSmpThreads, ::testing::Values(4, 8, 16),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param); });
 
 }  // namespace

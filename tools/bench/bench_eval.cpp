@@ -36,6 +36,7 @@ struct Positions {
   std::vector<typePOS*> pos;
   Positions() {
     InitEngineTables();
+    ThreadTablesReserve(2);  // the positions evaluate as thread 1
     for (const char* fen : FENS) {
       typePOS* p = new typePOS();
       p->DYN_ROOT = p->DYN = new typeDYNAMIC[MAX_STACK]();
@@ -56,7 +57,7 @@ void EvalHashMissing(benchmark::State& state) {
   Positions& all = All();
   for (auto _ : state)
     for (typePOS* p : all.pos) {
-      EvalHash[p->DYN->HASH & (EVAL_HASH_SIZE - 1)] = 0;
+      TablesOf(p->cpu).eval_hash[p->DYN->HASH & (EVAL_HASH_SIZE - 1)] = 0;
       Eval(p, -0x7fff0000, 0x7fff0000, 0);
       benchmark::DoNotOptimize(p->DYN->Value);
     }

@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "tablebase/Tarno_glue.h"
 #include "time/go_command.h"
+#include "base/line_queue.h"
 #include "time/stop_check.h"
 #include "uci/input.h"
 #include "uci/options.h"
@@ -25,8 +26,7 @@ inline typeDYNAMIC ROOT_DYNAMIC[MAX_STACK];
 inline bool GUARDED = false;
 inline jmp_buf GUARD;
 
-// Once per process: tables, options at their defaults, a 1 MB hash, no
-// reading ahead of standard input during a search.
+// Once per process: tables, options at their defaults, a 1 MB hash.
 inline typePOS* Engine() {
   static typePOS* const P = [] {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
@@ -39,7 +39,6 @@ inline typePOS* Engine() {
     total_iniz();
     char hash[] = "Hash value 1";
     SetOption(p, hash);
-    POLL_INPUT = false;
     return p;
   }();
   return P;

@@ -18,15 +18,15 @@ set -euo pipefail
 TARGETS=(block index triple uci fen)
 declare -A SOURCES=(
   [block]="tools/fuzz/fuzz_block.cpp tarnobase/Tarno_decomp.cpp"
-  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/Tarno_message.cpp"
-  [triple]="tools/fuzz/fuzz_triple.cpp tarnobase/TarnoTriple.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/arrays.cpp tarnobase/zobrist_keys.cpp tarnobase/mobility.cpp"
+  [index]="tools/fuzz/fuzz_index.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_apri.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/Tarno_message.cpp"
+  [triple]="tools/fuzz/fuzz_triple.cpp tarnobase/TarnoTriple.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_apri.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp tarnobase/arrays.cpp tarnobase/zobrist_keys.cpp tarnobase/mobility.cpp"
   [uci]="tools/fuzz/fuzz_uci.cpp @engine"
   [fen]="tools/fuzz/fuzz_fen.cpp @engine"
 )
 declare -A SEEDS=(
   [block]="tools/fuzz/seeds_block.cpp tarnobase/Tarno_comp.cpp tarnobase/Tarno_decomp.cpp"
   [index]="tools/fuzz/seeds_index.cpp tarnobase/Tarno_comp.cpp tarnobase/Tarno_decomp.cpp"
-  [triple]="tools/fuzz/seeds_triple.cpp tarnobase/TarnoTriple_codifica.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
+  [triple]="tools/fuzz/seeds_triple.cpp tarnobase/TarnoTriple_codifica.cpp tarnobase/TarnoTriple_iniz.cpp tarnobase/Tarno_iniz.cpp tarnobase/Tarno_utilita.cpp tarnobase/Tarno_iniz_IO.cpp tarnobase/Tarno_apri.cpp tarnobase/Tarno_message.cpp tarnobase/Tarno_cache.cpp tarnobase/Tarno_decomp.cpp"
   [uci]="tools/fuzz/seeds_uci.cpp"
   [fen]="tools/fuzz/seeds_fen.cpp"
 )

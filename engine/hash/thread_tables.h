@@ -1,0 +1,27 @@
+// The tables each search thread keeps to itself, so that no two threads write
+// the same cache lines at every evaluation: its evaluation hash and the
+// largest positional gains it has seen. Thread 0's exist from the start;
+// another thread's are made when a search first asks for that thread, and
+// kept (nobody pays for 64 threads' tables without asking for them).
+#pragma once
+#include "bits.h"
+#include "hash/eval_hash.h"
+#include "base/thread_limit.h"
+
+struct ThreadTables {
+  uint64 eval_hash[EVAL_HASH_SIZE];
+  sint16 positional_gain[16][4096];
+};
+
+// Per thread, its tables (none for threads never asked for).
+extern ThreadTables* THREAD_TABLES[MAX_CPUS];
+inline ThreadTables& TablesOf(uint64 cpu) { return *THREAD_TABLES[cpu]; }
+
+// Makes the tables of the threads below `threads` that have none yet (empty,
+// as after a new game); only while no worker searches.
+void ThreadTablesReserve(int threads);
+
+template <class F> void ForEachThreadTables(F f) {
+  for (ThreadTables* t : THREAD_TABLES)
+    if (t) f(*t);
+}

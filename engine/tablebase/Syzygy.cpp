@@ -1,0 +1,295 @@
+#include "tablebase/Syzygy.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tbprobe.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+
+typeSyzygySettings SYZYGY = {"", 1, true, 7, 0, "", 0, 0, false};
+
+namespace {
+
+constexpr unsigned char WDL_MAGIC[4] = {0x71, 0xe8, 0x23, 0x5d};
+constexpr unsigned char DTZ_MAGIC[4] = {0xd7, 0x66, 0x0c, 0xa5};
+
+// The men of a table name "K...vK..." (pieces Q, R, B, N, P), 0 when the
+// stem is no table name; *pawns tells whether a pawn is on the board.
+int MenOfName(const std::string& stem, bool* pawns) {
+  const size_t v = stem.find('v');
+  if (v == std::string::npos || stem.size() < 3) return 0;
+  int men = 0;
+  *pawns = false;
+  for (size_t i = 0; i < stem.size(); i++) {
+    const char c = stem[i];
+    if (i == v) continue;
+    if (i == 0 || i == v + 1) {
+      if (c != 'K') return 0;
+    } else if (!strchr("QRBNP", c)) {
+      return 0;
+    }
+    *pawns |= c == 'P';
+    men++;
+  }
+  return men >= 3 && men <= 7 ? men : 0;
+}
+
+// Checks one file named like a table before the library may map it: a
+// regular file, the magic bytes of its kind, the men and pawn flag of its
+// header equal to its name's, and a size the format allows (whole 64-byte
+// units plus the 16-byte checksum). An empty text when it passes, else why not.
+std::string CheckTable(const std::string& file, bool dtzKind, int men, bool pawns) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return "cannot be read";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  // Non-blocking, so that a file that turned into a FIFO meanwhile cannot hang the engine.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot be opened";
+  unsigned char head[5];
+  struct stat opened;
+  const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  const ssize_t got = regular ? read(fd, head, sizeof head) : -1;
+  close(fd);
+  if (!regular) return "not a regular file";
+  if (got != (ssize_t)sizeof head) return "shorter than its header";
+  if (memcmp(head, dtzKind ? DTZ_MAGIC : WDL_MAGIC, 4) != 0) return "no table of its kind (wrong magic bytes)";
+  if ((head[4] >> 4) != men || ((head[4] & 2) != 0) != pawns) return "its header does not match its name";
+  if (opened.st_size < 64 + 16 || opened.st_size % 64 != 16) return "cut short or padded (size not as the format lays out)";
+  return "";
+}
+
+// Removes the folder of links with the links in it.
+void RemoveFolder() {
+  if (!SYZYGY.folder[0]) return;
+  if (DIR* d = opendir(SYZYGY.folder)) {
+    while (const dirent* e = readdir(d))
+      if (e->d_name[0] != '.') unlinkat(dirfd(d), e->d_name, 0);
+    closedir(d);
+  }
+  rmdir(SYZYGY.folder);
+  SYZYGY.folder[0] = 0;
+}
+
+// Removes the link folders that engines ended by a signal left behind (the
+// folder name carries the process number; a process that is gone owns none).
+void RemoveStaleFolders(const std::string& tmpDir) {
+  DIR* d = opendir(tmpDir.c_str());
+  if (!d) return;
+  const std::string prefix = "velbrin-syzygy-";
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const long pid = strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string folder = tmpDir + "/" + name;
+    if (DIR* f = opendir(folder.c_str())) {
+      while (const dirent* l = readdir(f))
+        if (l->d_type == DT_LNK) unlinkat(dirfd(f), l->d_name, 0);
+      closedir(f);
+    }
+    rmdir(folder.c_str());
+  }
+  closedir(d);
+}
+
+void Unload() {
+  if (SYZYGY.folder[0]) tb_free();
+  RemoveFolder();
+  SYZYGY.wdl = SYZYGY.dtz = 0;
+  SYZYGY.men = 0;
+}
+
+void SetMen() {
+  const int largest = SYZYGY.folder[0] ? (int)TB_LARGEST : 0;
+  SYZYGY.men = largest < SYZYGY.probeLimit ? largest : SYZYGY.probeLimit;
+}
+
+// Links the checked tables of one directory into the folder (a name already
+// linked from an earlier directory is kept).
+void ScanDirectory(const std::string& dir, void (*say)(const char*)) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    say(("Syzygy directory " + dir + " not found").c_str());
+    return;
+  }
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < 6) continue;
+    const std::string suffix = name.substr(name.size() - 5);
+    if (suffix != ".rtbw" && suffix != ".rtbz") continue;
+    bool pawns;
+    const int men = MenOfName(name.substr(0, name.size() - 5), &pawns);
+    if (!men) continue;
+    const std::string file = dir + "/" + name;
+    const bool dtzKind = suffix == ".rtbz";
+    const std::string why = CheckTable(file, dtzKind, men, pawns);
+    if (!why.empty()) {
+      say(("Syzygy table " + file + " refused: " + why).c_str());
+      continue;
+    }
+    char* real = realpath(file.c_str(), nullptr);
+    if (!real) continue;
+    const std::string link = std::string(SYZYGY.folder) + "/" + name;
+    if (symlink(real, link.c_str()) == 0) (dtzKind ? SYZYGY.dtz : SYZYGY.wdl)++;
+    free(real);
+  }
+  closedir(d);
+}
+
+// The position as the library takes it: bitboards by colour and by piece.
+struct Board {
+  uint64 white, black, kings, queens, rooks, bishops, knights, pawns;
+  unsigned ep;
+  bool turn;
+};
+Board BoardOf(const typePOS* P) {
+  const uint64* b = P->bitboard;
+  return {b[wEnumOcc],
+          b[bEnumOcc],
+          b[wEnumK] | b[bEnumK],
+          b[wEnumQ] | b[bEnumQ],
+          b[wEnumR] | b[bEnumR],
+          b[wEnumBL] | b[wEnumBD] | b[bEnumBL] | b[bEnumBD],
+          b[wEnumN] | b[bEnumN],
+          b[wEnumP] | b[bEnumP],
+          P->DYN->ep,
+          P->wtm != 0};
+}
+
+// Rank of a table result for the side to move: 2 win, 1 draw, 0 loss, with
+// the fifty-move rule as the option counts it.
+int Rank(unsigned wdl) {
+  switch (wdl) {
+    case TB_WIN: return 2;
+    case TB_CURSED_WIN: return SYZYGY.rule50 ? 1 : 2;
+    case TB_DRAW: return 1;
+    case TB_BLESSED_LOSS: return SYZYGY.rule50 ? 1 : 0;
+    default: return 0;
+  }
+}
+
+// The engine's move word of a library move.
+uint32 MoveOf(unsigned r) {
+  static constexpr uint32 promotion[5] = {0, FlagPromQ, FlagPromR, FlagPromB, FlagPromN};
+  const unsigned promotes = TB_GET_PROMOTES(r);
+  const uint32 special = TB_GET_EP(r) ? FlagEP : promotes <= 4 ? promotion[promotes] : 0;
+  return MakeMoveWord((int)TB_GET_FROM(r), (int)TB_GET_TO(r), special);
+}
+
+}  // namespace
+
+void SetSyzygyDefaults() {
+  SYZYGY.path[0] = 0;
+  SYZYGY.probeDepth = 1;
+  SYZYGY.rule50 = true;
+  SYZYGY.probeLimit = 7;
+  SYZYGY.men = 0;
+}
+
+void LoadSyzygy(void (*say)(const char* line)) {
+  Unload();
+  if (!SYZYGY.path[0]) {
+    say("Syzygy tables unloaded");
+    return;
+  }
+  if (!SYZYGY.exitHook) {
+    atexit(RemoveFolder);
+    SYZYGY.exitHook = true;
+  }
+  const char* tmp = getenv("TMPDIR");
+  const std::string tmpDir = tmp && *tmp ? tmp : "/tmp";
+  RemoveStaleFolders(tmpDir);
+  const std::string pattern = tmpDir + "/velbrin-syzygy-" + std::to_string(getpid()) + "-XXXXXX";
+  if (pattern.size() >= sizeof SYZYGY.folder) {
+    say("Syzygy tables not loaded: the TMPDIR name is too long");
+    return;
+  }
+  snprintf(SYZYGY.folder, sizeof SYZYGY.folder, "%s", pattern.c_str());
+  if (!mkdtemp(SYZYGY.folder)) {
+    SYZYGY.folder[0] = 0;
+    say(("Syzygy tables not loaded: no folder for them could be made in " + tmpDir).c_str());
+    return;
+  }
+  const std::string path = SYZYGY.path;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = path.substr(start, end - start);
+    if (!dir.empty()) ScanDirectory(dir, say);
+    start = end + 1;
+  }
+  if (!tb_init(SYZYGY.folder)) {
+    say("Syzygy tables not loaded: the probing library refused them");
+    RemoveFolder();
+    SYZYGY.wdl = SYZYGY.dtz = 0;
+    SetMen();
+    return;
+  }
+  SetMen();
+  char line[128];
+  snprintf(line, sizeof line, "Syzygy tables: %d WDL, %d DTZ, largest %d men", SYZYGY.wdl, SYZYGY.dtz,
+           (int)TB_LARGEST);
+  say(line);
+}
+
+void SyzygyProbeLimitOption(int limit) {
+  SYZYGY.probeLimit = limit;
+  SetMen();
+}
+
+bool SyzygyProbeAt(typePOS* P, int* score) {
+  const Board b = BoardOf(P);
+  const unsigned wdl =
+      tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, b.ep, b.turn);
+  if (wdl == TB_RESULT_FAILED) return false;
+  AddTbHits(P, 1);
+  const int win = SYZYGY_WIN - P->height;
+  const int rank = Rank(wdl);
+  *score = rank == 2 ? win : rank == 0 ? -win : 0;
+  return true;
+}
+
+bool SyzygyDecidesRoot(const typePOS* P) {
+  return SYZYGY.men && SYZYGY.rule50 && !P->DYN->oo && POPCNT(P->OccupiedBW) <= SYZYGY.men;
+}
+
+bool SyzygyRootRanks(const typePOS* P, uint32* moves, int* ranks, int* n, int* best, int* dtz) {
+  *n = 0;
+  *best = -1;
+  if (!SYZYGY.men || P->DYN->oo || POPCNT(P->OccupiedBW) > SYZYGY.men) return false;
+  const Board b = BoardOf(P);
+  static unsigned results[TB_MAX_MOVES];  // the controlling thread's alone
+  const unsigned root = tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns,
+                                      P->DYN->reversible, 0, b.ep, b.turn, results);
+  if (root == TB_RESULT_FAILED || root == TB_RESULT_CHECKMATE || root == TB_RESULT_STALEMATE) return false;
+  for (const unsigned* r = results; *r != TB_RESULT_FAILED && *n < TB_MAX_MOVES - 1; r++) {
+    moves[*n] = MoveOf(*r);
+    ranks[*n] = Rank(TB_GET_WDL(*r));
+    if (ranks[*n] > *best) *best = ranks[*n];
+    ++*n;
+  }
+  *dtz = (int)TB_GET_DTZ(root);
+  return *n > 0;
+}
+
+bool SyzygyWdlDtz(const typePOS* P, int* wdl, int* dtz) {
+  if (!SYZYGY.men || P->DYN->oo || POPCNT(P->OccupiedBW) > SYZYGY.men) return false;
+  const Board b = BoardOf(P);
+  const unsigned w =
+      tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, b.ep, b.turn);
+  if (w == TB_RESULT_FAILED) return false;
+  *wdl = (int)w;
+  const unsigned root = tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0,
+                                      0, b.ep, b.turn, nullptr);
+  *dtz = root == TB_RESULT_FAILED ? -1 : root == TB_RESULT_CHECKMATE || root == TB_RESULT_STALEMATE ? 0 : (int)TB_GET_DTZ(root);
+  return true;
+}
