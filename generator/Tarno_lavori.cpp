@@ -399,7 +399,8 @@ struct Pianificato {
 // The plan of the pairs of `nomi` and, with `tutte`, of every pair of up to that
 // many men that is not present. A named pair is planned even when present
 // unless `salta_presenti`. Each pair is built in the mode MEMORIA says, or with
-// `scegli` in memory where its estimate fits within `limite` and else on disk.
+// `scegli` in memory where its estimate on one thread fits within `limite` and
+// else on disk.
 void Pianifica(Pianificato& R, const std::vector<const char*>& nomi, int tutte, bool ricorsione, bool salta_presenti,
                bool scegli, uint64 limite) {
   Piano& P = R.P;
@@ -459,8 +460,16 @@ bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsio
     C.lungo = lungo;
     C.prima = J.prima;
     C.basi = J.basi;
-    C.memoria = Memoria(J, fili);
+    // As a run of jobs does, fewer threads where the further ones would not fit.
+    C.fili = std::max(1, fili);
+    while (limite && C.fili > 1 && Memoria(J, C.fili) > limite) C.fili--;
+    C.memoria = Memoria(J, C.fili);
     C.disco = J.disco;
+    if (limite && C.memoria > limite) {
+      std::printf("%s needs about %s even on one thread, more than the %s of a job (--max-memory)\n",
+                  J.mostra.c_str(), Misura(C.memoria).c_str(), Misura(limite).c_str());
+      R.ok = false;
+    }
     out.push_back(std::move(C));
   }
   return R.ok && R.fallite == 0;

@@ -55,15 +55,19 @@ struct CoppiaPiano {
   std::string scambiato;  // short name of its colour swap (the same for one base)
   std::vector<int> prima; // pairs (earlier in the plan) that must be finished first
   int basi = 2;           // 1 for a base that is its own colour swap
-  uint64 memoria = 0;     // estimated peak bytes of its build on the threads asked for
+  int fili = 1;           // threads of its build
+  uint64 memoria = 0;     // estimated peak bytes of its build on those threads
   bool disco = true;      // built on disk (else in memory)
 };
 
 // The plan --jobs runs, for a scheduler of another kind: the pairs of `nomi`
 // and, with `tutte`, of every base of up to that many men, each after what it
 // needs, missing dependencies planned too when `ricorsione` is set, each build
-// on `fili` threads, in the mode MEMORIA says or, with a `limite` in bytes, in
-// memory where its estimate fits within it and else on disk. Pairs whose two
+// on `fili` threads, in the mode MEMORIA says. With a `limite` in bytes (the
+// memory of one job), a pair is built in memory where its estimate on one
+// thread fits within it and else on disk, and on fewer threads where the
+// further ones would not fit, as a run of jobs does; a pair that does not fit
+// even so is named in a line and the plan fails. Pairs whose two
 // bases are registered are left out, named ones too. False, after a line naming
 // it, when a dependency is missing and may not be planned.
 bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili, uint64 limite,

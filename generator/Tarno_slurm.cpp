@@ -96,7 +96,7 @@ std::string ScriptDiCoppia(const CoppiaPiano& C, const OpzioniSlurm& O, const st
   auto riga = [&](const std::string& r) { s += "#SBATCH " + r + "\n"; };
   riga("--job-name=tarnogen-" + C.lungo);
   riga("--ntasks=1");
-  const int fili = std::max(1, O.fili);
+  const int fili = C.fili;
   riga("--cpus-per-task=" + std::to_string(fili));
   riga("--mem=" + std::to_string((C.memoria + (1ULL << 20) - 1) >> 20) + "M");
   riga("--output=" + cartella + "/" + C.lungo + ".out");

@@ -11,8 +11,9 @@ struct OpzioniSlurm {
   const char* partizione = nullptr;  // --partition, or null
   const char* tempo = nullptr;       // --time-limit, or null
   std::vector<const char*> extra;    // --sbatch-arg, one sbatch argument each
-  // --max-memory: each pair in memory where its estimate fits, else on disk
-  // (0: every pair in the mode --mem says).
+  // --max-memory, the memory of one job: each pair in memory where its estimate
+  // fits, else on disk, and on fewer threads where the further ones would not
+  // fit (0: every pair in the mode --mem says, on the threads asked for).
   unsigned long long limite = 0;
   int fili = 0;                      // threads per pair (--threads; 0: one)
 };

@@ -17,7 +17,7 @@ slurm_cluster_missing() {
   local p
   for p in munged slurmctld slurmd sbatch squeue scancel unshare ss; do
     command -v "$p" >/dev/null 2>&1 || PATH="$PATH:/usr/sbin:/sbin" command -v "$p" >/dev/null 2>&1 ||
-      { echo "no $p (Debian's slurm-wlm and munge: tools/install_deps.sh)"; return; }
+      { echo "needs $p (Debian's slurm-wlm and munge: tools/install_deps.sh)"; return; }
   done
 }
 

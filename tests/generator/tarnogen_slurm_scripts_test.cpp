@@ -147,6 +147,38 @@ INSTANTIATE_TEST_SUITE_P(Tarnogen, SlurmScripts,
                                            Modo{{"--all", "6", "--max-memory", "3G"}, 511}),
                          [](const auto& i) { return std::to_string(i.index); });
 
+// With --max-memory a job never asks for more: a pair gets fewer threads where
+// the further ones would not fit (as a run of jobs gives it), the modes are
+// those of one thread, and a pair that does not fit on one thread stops the
+// plan before anything is written.
+TEST(TarnogenSlurm, AJobAsksForNoMoreThanMaxMemory) {
+  Cartella c;
+  ProcessResult r = Tarnogen(c.path(), {"--threads", "8", "--slurm", "s", "--all", "6", "--max-memory", "3G"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::map<int, int> per_fili;
+  int in_memoria = 0;
+  for (const std::string& f : c.files("s")) {
+    if (f == "submit.sh") continue;
+    const std::string s = Leggi(c.path() + "/s/" + f);
+    const int fili = std::stoi(Con(s, "#SBATCH --cpus-per-task=").at(0).substr(24));
+    per_fili[fili]++;
+    EXPECT_LE(std::stoll(Con(s, "#SBATCH --mem=").at(0).substr(14)), 3072) << s;
+    EXPECT_NE(Con(s, "exec ").at(0).find(" --threads " + std::to_string(fili) + " "), std::string::npos) << s;
+    in_memoria += Con(s, "exec ").at(0).find(" --mem ") != std::string::npos;
+  }
+  EXPECT_GT(per_fili[8], 0);
+  EXPECT_GT(per_fili[1], 0);
+  int pianificate = 0;
+  for (const std::string& l : Con(Tarnogen(c.path(), {"--plan", "--all", "6", "--max-memory", "3G"}).out, "Plan K"))
+    pianificate += l.find(", in memory,") != std::string::npos;
+  EXPECT_EQ(in_memoria, pianificate);
+  r = Tarnogen(c.path(), {"--slurm", "t", "--all", "6", "--max-memory", "200M"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Con(r.out, "KNPKPP needs about ").size(), 1u) << r.out;
+  EXPECT_NE(r.out.find(" MB even on one thread, more than the 200 MB of a job (--max-memory)\n"), std::string::npos);
+  EXPECT_FALSE(c.exists("t"));
+}
+
 // Stand-ins for sbatch, squeue and scancel: each call is logged; sbatch hands
 // out ids from 100 on; squeue reports the states in the file squeue.txt.
 struct Slurm {
