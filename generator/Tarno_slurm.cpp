@@ -144,21 +144,23 @@ std::string ScriptDiInvio(const std::vector<CoppiaPiano>& piano, const std::stri
       "  case $(stato \"$j\") in PENDING|REQUEUED|REQUEUE_HOLD) scancel \"$j\" || exit 1 ;; esac\n"
       "done\n"
       "presente() { for f; do [ -f \"$f\" ] || return 1; done; }\n"
-      "# sottometti K NAME DEPS: pair K (script NAME.sh) after the jobs DEPS (\":id:id\",\n"
-      "# or empty); J is its job id.\n"
+      "# sottometti NAME DEPS: the pair of script NAME.sh after the jobs DEPS\n"
+      "# (\":id:id\", or empty); J is its job id. $S/jobs keeps the name and job id\n"
+      "# of every pair submitted: scripts written again for a smaller plan still\n"
+      "# find the jobs of earlier submissions.\n"
       "sottometti() {\n"
       "  J=$(awk -v k=\"$1\" '$1 == k { j = $2 } END { print j }' \"$S/jobs\")\n"
       "  if [ -n \"$J\" ]; then\n"
-      "    case $(stato \"$J\") in RUNNING|CONFIGURING|SUSPENDED|STOPPED) echo \"$2 running $J\"; return 0 ;; esac\n"
+      "    case $(stato \"$J\") in RUNNING|CONFIGURING|SUSPENDED|STOPPED) echo \"$1 running $J\"; return 0 ;; esac\n"
       "  fi\n"
-      "  if [ -n \"$3\" ]; then\n"
-      "    J=$(sbatch --parsable --dependency=\"afterok$3\" \"$S/$2.sh\") || { echo \"sbatch failed for $2\" >&2; exit 1; }\n"
+      "  if [ -n \"$2\" ]; then\n"
+      "    J=$(sbatch --parsable --dependency=\"afterok$2\" \"$S/$1.sh\") || { echo \"sbatch failed for $1\" >&2; exit 1; }\n"
       "  else\n"
-      "    J=$(sbatch --parsable \"$S/$2.sh\") || { echo \"sbatch failed for $2\" >&2; exit 1; }\n"
+      "    J=$(sbatch --parsable \"$S/$1.sh\") || { echo \"sbatch failed for $1\" >&2; exit 1; }\n"
       "  fi\n"
       "  J=${J%%;*}\n"
       "  echo \"$1 $J\" >> \"$S/jobs\"\n"
-      "  echo \"$2 $J\"\n"
+      "  echo \"$1 $J\"\n"
       "}\n";
   for (size_t k = 0; k < piano.size(); k++) {
     const CoppiaPiano& C = piano[k];
@@ -173,8 +175,8 @@ std::string ScriptDiInvio(const std::vector<CoppiaPiano>& piano, const std::stri
       s += ' ';
       s += Quota(f);
     }
-    s += "; then j" + K + "=; echo " + Quota(C.lungo + " present") + "; else sottometti " + K + " " +
-         Quota(C.lungo) + " \"" + dip + "\"; j" + K + "=$J; fi\n";
+    s += "; then j" + K + "=; echo " + Quota(C.lungo + " present") + "; else sottometti " + Quota(C.lungo) + " \"" +
+         dip + "\"; j" + K + "=$J; fi\n";
   }
   return s;
 }

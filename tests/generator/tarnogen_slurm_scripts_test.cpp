@@ -201,8 +201,8 @@ struct Slurm {
 };
 
 // The first submission queues every missing pair after the jobs it needs; the
-// next one cancels the jobs still waiting, keeps the running one and submits
-// again only the pairs still missing.
+// next ones cancel the jobs still waiting, keep the running ones and submit
+// again only the pairs still missing, also from scripts written again.
 TEST(TarnogenSlurm, SubmitScriptQueuesInDependencyOrderAndResubmitsWhatIsMissing) {
   Slurm S;
   Cartella c;
@@ -227,11 +227,19 @@ TEST(TarnogenSlurm, SubmitScriptQueuesInDependencyOrderAndResubmitsWhatIsMissing
             "scancel 102\n"
             "sbatch --parsable KRK.sh\n"
             "sbatch --parsable --dependency=afterok:104 KQKR.sh\n");
+  // Scripts written again leave KQK out; the jobs of the earlier submissions
+  // are still found by their pairs' names.
+  ASSERT_EQ(Tarnogen(c.path(), {"--mem", "--slurm", "jobs", "Qr", "Rr", "--recurse"}).status, 0);
+  Scrivi(S.c.path() + "/squeue.txt", "101 COMPLETED\n102 CANCELLED\n103 RUNNING\n104 RUNNING\n105 PENDING\n");
+  r = S.Invia(submit);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "KRK running 104\nKQKR 106\nKRKR running 103\n");
+  EXPECT_EQ(r.err, "scancel 105\nsbatch --parsable --dependency=afterok:104 KQKR.sh\n");
   // sbatch refusing a job stops the submission with a message.
   Scrivi(S.bin + "/sbatch", "#!/bin/sh\necho 'sbatch: error: invalid partition' >&2\nexit 1\n");
   r = S.Invia(submit);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("sbatch failed for KRK"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("sbatch failed for KQKR"), std::string::npos) << r.err;
 }
 
 // A script directory or base directory whose path the scripts could not carry
