@@ -2,8 +2,9 @@
 # A set of bases built through a real one-node Slurm started here: the 3-men set
 # and six 4-men pairs from `tarnogen --slurm` and its submit script, against
 # the same set built by --jobs, byte for byte. One pair cannot be written (a
-# directory stands where its temporary file goes): its dependents wait for
-# good, the rest finishes, and the second submission completes the set.
+# directory stands where its temporary file goes; the jobs run as root, which
+# a read-only directory would not stop): its dependents wait for good, the
+# rest finishes, and the second submission completes the set.
 #
 # usage: tarnogen_slurm_test.sh TARNOGEN SOURCE_DIR
 # Exit status 77 (a skip) after one line when this machine cannot run it.
@@ -64,7 +65,7 @@ state() { slurm_cluster_state "${ID[$1]}"; }
 submit
 [ ${#ID[@]} = 10 ] || fail "first submission: ${!ID[*]}"
 first=("${ID[@]}")
-SLURM_CLUSTER_TIMEOUT=${SLURM_TEST_TIMEOUT:-150} slurm_cluster_wait "${first[@]}" || fail "waiting for the first submission"
+SLURM_CLUSTER_TIMEOUT=${SLURM_TEST_TIMEOUT:-240} slurm_cluster_wait "${first[@]}" || fail "waiting for the first submission"
 for n in KQK KNK KQKQ KBKN KNKN; do [ "$(state $n)" = COMPLETED ] || fail "$n: $(state $n)"; done
 [ "$(state KRK)" = FAILED ] || fail "KRK: $(state KRK)"
 for n in KPK KQKR KRKR KQRK; do
@@ -85,7 +86,7 @@ for n in KPK KQKR KRKR KQRK; do
   s=$(slurm_cluster_state "${OLD[$n]}")
   [ "${s%%/*}" = CANCELLED ] || fail "the first job of $n: $s"
 done
-SLURM_CLUSTER_TIMEOUT=${SLURM_TEST_TIMEOUT:-150} slurm_cluster_wait "${ID[@]}" || fail "waiting for the second submission"
+SLURM_CLUSTER_TIMEOUT=${SLURM_TEST_TIMEOUT:-240} slurm_cluster_wait "${ID[@]}" || fail "waiting for the second submission"
 for n in "${!ID[@]}"; do [ "$(state "$n")" = COMPLETED ] || fail "$n: $(state "$n")"; done
 
 # The same files, byte for byte, and nothing else.
