@@ -15,6 +15,10 @@
 
 #include "board/make_move.h"
 #include "board/set_position.h"
+#include "eval/evaluation.h"
+#include "tablebase/Syzygy.h"
+#include "tablebase/Tarno_glue.h"
+#include "tablebase/tarno_settings.h"
 #include "common_tarnogen.h"
 #include "engine_setup.h"
 #include "engine_syzygy.h"
@@ -223,6 +227,80 @@ TEST(Syzygy, SearchProbesCountInTbhitsAndTheOptionsTurnThemOff) {
       EXPECT_EQ(MostTbHits(lines), 0);
     }
   }
+}
+
+// Precedence with the own bases. At the root Syzygy decides while the rule
+// is on (a table score, at most 24000) and the total bases otherwise (their
+// band lies above); in the search the triple bases answer the nodes they
+// cover, so Syzygy probes only the others.
+TEST(Syzygy, PrecedenceWithTheOwnBases) {
+  NEED_TABLES();
+  Cartella dir;
+  ASSERT_EQ(Tarnogen(dir.path(), {"--mem", "--recurse", "KRK", "KQK"}).status, 0);
+  ASSERT_EQ(Tarnogen(dir.path(), {"--TarnoTripleBase", "--recurse", "R", "r"}).status, 0);
+  const std::string total = "TarnoTotalBaseDirectory value " + dir.path() + "/TarnoTotalBase";
+  const std::string tight = "fen 8/R7/1k6/8/8/8/8/7K w - - 66 60";
+  for (const bool rule : {true, false}) {
+    SCOPED_TRACE(rule ? "rule on" : "rule off");
+    Session s({total, std::string("Syzygy50MoveRule value ") + (rule ? "true" : "false")});
+    const int score = LastScore(s.Go(tight, "depth 6"));
+    if (rule) {
+      EXPECT_GT(score, 20000);
+      EXPECT_LE(score, SYZYGY_WIN);
+    } else {
+      EXPECT_GT(score, SYZYGY_WIN);
+      EXPECT_LT(score, 25000);
+    }
+  }
+  // The search's probe over every placement of the rook or queen beside two
+  // fixed kings, White to move: KRK nodes go to Syzygy until the triple bases
+  // of the rook are loaded, KQK nodes always.
+  EngineTablesOnce();
+  snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", SyzygyDir().c_str());
+  LoadSyzygy([](const char*) {});
+  auto probed = [](char piece) {
+    int n = 0, placements = 0;
+    for (int sq = 0; sq < 64; sq++) {
+      // The kings on e1 and e5; the black one not in check.
+      const int f = sq % 8, r = sq / 8;
+      if (f == 4 || r == 4 || (piece == 'Q' && std::abs(f - 4) == std::abs(r - 4))) continue;
+      std::string board;
+      for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+          const int at = 8 * rank + file;
+          const char c = at == 4 ? 'K' : at == 36 ? 'k' : at == sq ? piece : 0;
+          if (!c) {
+            empty++;
+            continue;
+          }
+          if (empty) board += std::to_string(empty);
+          empty = 0;
+          board += c;
+        }
+        if (empty) board += std::to_string(empty);
+        if (rank) board += '/';
+      }
+      TestPosition t;
+      t.SetFen(board + " w - - 0 1");
+      Eval(t.get(), -32000, 32000, 0);
+      int score;
+      n += SyzygyProbe(t.get(), 100, &score);
+      placements++;
+    }
+    return std::make_pair(n, placements);
+  };
+  const auto rookAlone = probed('R');
+  EXPECT_EQ(rookAlone.first, rookAlone.second);
+  snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s", dir.path().c_str());
+  LoadTarnoTripleBases();
+  EXPECT_EQ(probed('R').first, 0);
+  const auto queen = probed('Q');
+  EXPECT_EQ(queen.first, queen.second);
+  TARNO_TRIPLE_DIR[0] = 0;
+  TripleBaseDirectoryChanged();
+  SYZYGY.path[0] = 0;
+  LoadSyzygy([](const char*) {});
 }
 
 // Damaged and foreign files named like tables: each refused in one line,
