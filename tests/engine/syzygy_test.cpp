@@ -203,23 +203,28 @@ TEST(Syzygy, RuleOptionDecidesACursedWin) {
   EXPECT_GT(LastScore(free.Go(cursed, "depth 6")), 20000);
 }
 
-// A middlegame search that reaches table endings counts its probes; a probe
-// limit of 0 or a probe depth beyond the search turns them off.
+// Searches that reach table endings count their probes (from an ending of
+// eight men and from fourteen); a probe limit of 0 or a probe depth beyond
+// the search turns them off.
 TEST(Syzygy, SearchProbesCountInTbhitsAndTheOptionsTurnThemOff) {
   NEED_TABLES();
   const std::string rookEnding = "fen 8/5pk1/6p1/8/3R4/6P1/r4PK1/8 w - - 0 1";
+  // Fourteen men: only lines of many exchanges reach five.
+  const std::string fourteen = "fen 6k1/6p1/P6p/r1N5/5p2/7P/1b3PP1/4R1K1 w - - 0 1";
   struct Case {
     std::vector<std::string> options;
     bool probes;
+    const std::string& position;
   };
-  const Case cases[] = {{{}, true},
-                        {{"SyzygyProbeLimit value 0"}, false},
-                        {{"SyzygyProbeDepth value 100"}, false},
-                        {{"TitanicMode value true", "TitanicCPUsSizings value 4"}, true}};
+  const Case cases[] = {{{}, true, rookEnding},
+                        {{}, true, fourteen},
+                        {{"SyzygyProbeLimit value 0"}, false, rookEnding},
+                        {{"SyzygyProbeDepth value 100"}, false, rookEnding},
+                        {{"TitanicMode value true", "TitanicCPUsSizings value 4"}, true, rookEnding}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);
+    SCOPED_TRACE((c.options.empty() ? "defaults" : c.options[0]) + " " + c.position);
     Session s(c.options);
-    const std::vector<std::string> lines = s.Go(rookEnding, "depth 14");
+    const std::vector<std::string> lines = s.Go(c.position, "depth 14");
     EXPECT_NE(BestMove(lines), "");
     if (c.probes) {
       EXPECT_GT(MostTbHits(lines), 0);
