@@ -314,11 +314,13 @@ TEST(Syzygy, DamagedFilesAreRefusedAndTheRestLoads) {
   NEED_TABLES();
   Cartella dir;
   const std::string d = dir.path();
-  auto copy = [&](const std::string& name, size_t cut, long flipAt) {
+  // A copy of a table, cut at `cut` bytes (0: whole) and with the bytes
+  // [flipFrom, flipTo) flipped.
+  auto copy = [&](const std::string& name, size_t cut, long flipFrom, long flipTo = -1) {
     std::ifstream in(SyzygyDir() + "/" + name, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (cut) bytes.resize(cut);
-    if (flipAt >= 0) bytes[flipAt] = (char)~bytes[flipAt];
+    for (long i = flipFrom; i >= 0 && i < (flipTo < 0 ? flipFrom + 1 : flipTo); i++) bytes[i] = (char)~bytes[i];
     std::ofstream(d + "/" + name, std::ios::binary) << bytes;
   };
   copy("KQvK.rtbw", 0, -1);
@@ -326,6 +328,12 @@ TEST(Syzygy, DamagedFilesAreRefusedAndTheRestLoads) {
   copy("KRvK.rtbw", 100, -1);  // cut short
   copy("KBvK.rtbw", 0, 1);     // a flipped byte in the magic
   copy("KNvK.rtbw", 0, 4);     // a flipped byte in the header
+  // Flipped bytes in the layout after the header, which the library trips
+  // over while setting the table up: a WDL table, and a DTZ table beside a
+  // sound WDL one.
+  copy("KRvKN.rtbw", 0, 5, 64);
+  copy("KQvKR.rtbw", 0, -1);
+  copy("KQvKR.rtbz", 0, 5, 64);
   std::ofstream(d + "/KPvK.rtbw") << std::string(272, 'x');  // junk of a table's size
   ASSERT_EQ(mkfifo((d + "/KPvK.rtbz").c_str(), 0600), 0);
   Session s({}, "/no/such/folder:" + d);
@@ -335,7 +343,9 @@ TEST(Syzygy, DamagedFilesAreRefusedAndTheRestLoads) {
                                   "info string Syzygy table " + d + "/KNvK.rtbw refused",
                                   "info string Syzygy table " + d + "/KPvK.rtbw refused",
                                   "info string Syzygy table " + d + "/KPvK.rtbz refused: not a regular file",
-                                  std::string("info string Syzygy tables: 1 WDL, 1 DTZ, largest 3 men")})
+                                  "info string Syzygy table " + d + "/KRvKN.rtbw refused: the probing library fails on it",
+                                  "info string Syzygy table " + d + "/KQvKR.rtbz refused: the probing library fails on it",
+                                  std::string("info string Syzygy tables: 2 WDL, 1 DTZ, largest 4 men")})
     EXPECT_TRUE(HasLine(s.loadLines, want)) << want;
   const int score = LastScore(s.Go("fen 8/8/8/8/8/3k4/8/3KQ3 w - - 0 1", "depth 4"));
   EXPECT_GT(score, 20000);
