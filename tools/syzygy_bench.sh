@@ -43,7 +43,7 @@ for fen in "${positions[@]}"; do
     hits=$(echo "$line" | sed -n 's/.* tbhits \([0-9]*\).*/\1/p')
     hits=${hits:-0}
     share=$(awk -v h="$hits" -v n="$nodes" 'BEGIN { printf "%.2f", n ? 100 * h / n : 0 }')
-    printf '%-44s %-5s %10s %9s %8s %9s %7s\n' "${fen% w*}" "$([ -n "$path" ] && echo yes || echo no)" \
+    printf '%-44s %-5s %10s %9s %8s %9s %7s\n' "${fen%% [wb] *}" "$([ -n "$path" ] && echo yes || echo no)" \
       "$nodes" "$nps" "$ms" "$hits" "$share"
   done
 done
