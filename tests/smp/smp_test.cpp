@@ -231,12 +231,12 @@ TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
   B3->smp->parent = B2;
 
   const uint32 m = MoveOf(A, "g1h1");  // a quiet king move
-  const uint16 before = HISTORY[1][A->sq[FROM(m)]][TO(m)];
+  const uint16 before = HistoryOf(1)[A->sq[FROM(m)]][TO(m)];
   velb_fail_high(sp, A, m);
   EXPECT_EQ(sp->tot, 1);
   EXPECT_EQ(sp->move, m);
   EXPECT_EQ(sp->value, 50);
-  EXPECT_GT(HISTORY[1][A->sq[FROM(m)]][TO(m)], before) << "the thread's own history slice";
+  EXPECT_GT(HistoryOf(1)[A->sq[FROM(m)]][TO(m)], before) << "the thread's own history slice";
   EXPECT_FALSE(Stopped(A));
   EXPECT_FALSE(Stopped(P0));
   for (typePOS* p : {B, C, B2, B3}) EXPECT_TRUE(Stopped(p));
