@@ -326,6 +326,10 @@ def main():
             r = play_game(args, n + 1, n % 2 == 0)
             with lock:
                 results.append(r)
+                # A running score as each game ends, so that a long match cut short still counts.
+                done = [x["score"] for x in results if x["score"] is not None]
+                print("after game %d: engine %s, %s; engine's score %.1f of %d" %
+                      (r["number"], "White" if r["a_white"] else "Black", r["result"], sum(done), len(done)), flush=True)
 
     threads = [threading.Thread(target=worker) for _ in range(max(1, args.jobs))]
     for t in threads:

@@ -1,6 +1,6 @@
 // The tables each search thread keeps to itself, so that no two threads write
-// the same cache lines at every evaluation: its evaluation hash and the
-// largest positional gains it has seen. Thread 0's exist from the start;
+// the same cache lines at every evaluation or move: its evaluation hash, the
+// largest positional gains it has seen and its history counters. Thread 0's exist from the start;
 // another thread's are made when a search first asks for that thread, and
 // kept (nobody pays for 64 threads' tables without asking for them).
 #pragma once
@@ -11,14 +11,15 @@
 struct ThreadTables {
   uint64 eval_hash[EVAL_HASH_SIZE];
   sint16 positional_gain[16][4096];
+  uint16 history[16][64];  // by piece and target square (moves/history.h)
 };
 
 // Per thread, its tables (none for threads never asked for).
 extern ThreadTables* THREAD_TABLES[MAX_CPUS];
 inline ThreadTables& TablesOf(uint64 cpu) { return *THREAD_TABLES[cpu]; }
 
-// Makes the tables of the threads below `threads` that have none yet (empty,
-// as after a new game); only while no worker searches.
+// Makes the tables of the threads below `threads` that have none yet (as
+// after a new game); only while no worker searches.
 void ThreadTablesReserve(int threads);
 
 template <class F> void ForEachThreadTables(F f) {

@@ -1,11 +1,10 @@
 #include "moves/history.h"
 
-#include <cstring>
-
-uint16 HISTORY[MAX_CPUS][16][64];
+void HistoryReset(ThreadTables& t) {
+  for (auto& piece : t.history)
+    for (auto& h : piece) h = 2048;
+}
 
 void HistoryReset() {
-  for (auto& cpu : HISTORY)
-    for (auto& piece : cpu)
-      for (auto& h : piece) h = 2048;
+  ForEachThreadTables([](ThreadTables& t) { HistoryReset(t); });
 }

@@ -1,8 +1,12 @@
-// History counters of quiet moves, one slice per search thread.
+// History counters of quiet moves, one table per search thread (kept with
+// the thread's other tables).
 #pragma once
 #include "bits.h"
-#include "base/thread_limit.h"
+#include "hash/thread_tables.h"
 
-extern uint16 HISTORY[MAX_CPUS][16][64];
-// Every counter back to its starting value 2048.
+// Thread cpu's counters, by piece and target square.
+inline uint16 (&HistoryOf(uint64 cpu))[16][64] { return TablesOf(cpu).history; }
+// Every counter of every thread back to its starting value 2048.
 void HistoryReset();
+// The same for one thread's tables.
+void HistoryReset(ThreadTables& t);

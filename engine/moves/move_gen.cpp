@@ -92,7 +92,7 @@ template <Color Us> struct Lists {
   template <typename Attacks>
   static typeMoveList* QuietMoves(const typePOS* P, typeMoveList* L, uint64 pieces, uint64 to, uint64 checks,
                                   Attacks att) {
-    const uint16(*H)[64] = HISTORY[P->cpu];
+    const uint16(*H)[64] = HistoryOf(P->cpu);
     while (pieces) {
       const int fr = G::Next(pieces);
       const int piece = P->sq[fr];
@@ -154,7 +154,7 @@ template <Color Us> struct Lists {
 
   static typeMoveList* OrdinaryOf(typePOS* P, typeMoveList* L) {
     const typeDYNAMIC* D = P->DYN;
-    const uint16(*H)[64] = HISTORY[P->cpu];
+    const uint16(*H)[64] = HistoryOf(P->cpu);
     const uint64 occupied = P->OccupiedBW, empty = ~occupied;
     const uint64 theirAtt = TheirAttacks(P);
     const uint64 pawns = P->bitboard[S::P];

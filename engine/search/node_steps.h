@@ -90,7 +90,7 @@ struct HashMovePick {
 
 inline bool IsQuiet(uint32 m, const typeDYNAMIC* child) { return child->cp == 0 && !(m & 0x6000); }
 
-inline uint16& HistoryOf(typePOS* p, uint32 m) { return HISTORY[p->cpu][p->sq[FROM(m)]][TO(m)]; }
+inline uint16& HistoryOf(typePOS* p, uint32 m) { return HistoryOf(p->cpu)[p->sq[FROM(m)]][TO(m)]; }
 inline sint16 PositionalGainOf(const typePOS* p, uint32 m) {
   return TablesOf(p->cpu).positional_gain[p->sq[FROM(m)]][m & 0xfff];
 }

@@ -251,8 +251,8 @@ void SetMirroredHistory() {
   for (int p = 1; p < 8; p++)
     for (int s = 0; s < 64; s++) {
       const uint16 h = (uint16)(rng() & 0xffff);
-      HISTORY[0][p][s] = h;
-      HISTORY[0][MirrorPiece(p)][s ^ 56] = h;
+      HistoryOf(0)[p][s] = h;
+      HistoryOf(0)[MirrorPiece(p)][s ^ 56] = h;
     }
 }
 

@@ -63,8 +63,8 @@ TEST_F(PickerTest, FullChainHandsOutEveryMoveOnce) {
 
 TEST_F(PickerTest, WithoutCapturesTheSortedOrdinaryMovesComeFirst) {
   typePOS* P = Set("4k3/8/8/8/8/8/4P3/R3K3 w Q - 0 1");
-  HISTORY[0][wEnumR][A5] = 9000;
-  HISTORY[0][wEnumP][E4] = 5000;
+  HistoryOf(0)[wEnumR][A5] = 9000;
+  HistoryOf(0)[wEnumP][E4] = 5000;
   const std::vector<uint32> got = Drain(P);
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[0], MoveOf(P, "a1a5"));

@@ -123,9 +123,11 @@ TEST_F(SmpTest, OneThreadIsThePlainSearch) {
   }
 }
 
-// Many searches with four threads from positions of played-out games, each
-// from a fresh game state: every one ends with a legal move, splits, and
-// leaves no worker or split point behind.
+// Many searches from positions of played-out games, each from a fresh game
+// state, most with four threads and one in four with 8 or 16 in turn (more
+// threads than cores, so that the larger pools are walked):
+// every one ends with a legal move, splits, and leaves no worker or split
+// point behind.
 TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
   const std::vector<std::string>& fens = PlayoutFens();
   // VELBRIN_SMP_SEARCHES overrides the count (the thread-sanitizer run).
@@ -134,7 +136,8 @@ TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
   uint64 splits = 0;
   for (int i = 0; i < searches; i++) {
     const std::string& fen = fens[(size_t)i * 7919 % fens.size()];
-    const Result r = Run(fen, i % 2 ? "go depth 8" : "go depth 9", true, 4);
+    const int threads = i % 8 == 3 ? 8 : i % 8 == 7 ? 16 : 4;
+    const Result r = Run(fen, i % 2 ? "go depth 8" : "go depth 9", true, threads);
     splits += velb_splits();
     EXPECT_EQ(velb_active_workers(), 0);
     EXPECT_EQ(velb_split_points_in_use(), 0);
@@ -144,7 +147,7 @@ TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
     }
     bool legal = false;
     for (uint32 m : LegalMoves(pos.get())) legal |= MoveText(m) == r.bestmove;
-    EXPECT_TRUE(legal) << fen << " " << r.bestmove;
+    EXPECT_TRUE(legal) << fen << " " << r.bestmove << " (" << threads << " threads)";
   }
   EXPECT_GT(splits, (uint64)searches) << "the searches hardly split";
 }
@@ -228,12 +231,12 @@ TEST_F(SmpTest, FailHighStopsTheOtherSubtrees) {
   B3->smp->parent = B2;
 
   const uint32 m = MoveOf(A, "g1h1");  // a quiet king move
-  const uint16 before = HISTORY[1][A->sq[FROM(m)]][TO(m)];
+  const uint16 before = HistoryOf(1)[A->sq[FROM(m)]][TO(m)];
   velb_fail_high(sp, A, m);
   EXPECT_EQ(sp->tot, 1);
   EXPECT_EQ(sp->move, m);
   EXPECT_EQ(sp->value, 50);
-  EXPECT_GT(HISTORY[1][A->sq[FROM(m)]][TO(m)], before) << "the thread's own history slice";
+  EXPECT_GT(HistoryOf(1)[A->sq[FROM(m)]][TO(m)], before) << "the thread's own history slice";
   EXPECT_FALSE(Stopped(A));
   EXPECT_FALSE(Stopped(P0));
   for (typePOS* p : {B, C, B2, B3}) EXPECT_TRUE(Stopped(p));
