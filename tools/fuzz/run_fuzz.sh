@@ -12,7 +12,7 @@
 # it needs) and, optionally, a seed program in SEEDS[NAME]: a main() taking the
 # corpus directory, built without the fuzzer runtime. The word @engine among
 # the sources stands for the whole engine and library without main(), built
-# once per run into an archive.
+# once per run into an archive, with the Syzygy probing library it calls.
 set -euo pipefail
 
 TARGETS=(block index triple uci fen)
@@ -78,7 +78,7 @@ for t in "${TARGETS[@]}"; do
   if [[ " $sources " == *" @engine "* ]]; then
     engine_archive
     sources=${sources//@engine/}
-    extra=(-I"$ROOT/engine" -I"$OUT/engine/generated" "$ENGINE_LIB" -Wl,--wrap=exit -lpthread)
+    extra=(-I"$ROOT/engine" -I"$OUT/engine/generated" "$ENGINE_LIB" -lfathom -Wl,--wrap=exit -lpthread)
   fi
   # shellcheck disable=SC2086
   "$CXX" "${FLAGS[@]}" "${SANITIZE[@]}" -fsanitize=fuzzer $sources "${extra[@]}" -o "$OUT/fuzz_$t"
