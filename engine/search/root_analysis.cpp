@@ -2,7 +2,7 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search/root_multipv.h"
 #include "search/root_node.h"
 #include "search/root_steps.h"

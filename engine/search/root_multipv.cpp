@@ -4,7 +4,7 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
+#include "time/go_limits.h"
 #include "base/clock.h"
 #include "base/output.h"
 #include "search/root_analysis.h"

@@ -2,10 +2,10 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
+#include "time/go_limits.h"
 #include "base/clock.h"
 #include "base/output.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
 

@@ -3,7 +3,7 @@
 // ANALYSING, which is set before a search starts and only read during it.
 #pragma once
 #include "bits.h"
-#include "smp/thread_count.h"
+#include "base/thread_count.h"
 
 struct typeRootMoveList {
   uint32 move;  // move word in the low 15 bits, sort key above

@@ -4,9 +4,9 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
-#include "uci/report.h"
+#include "time/go_limits.h"
+#include "search/stop_check.h"
+#include "search/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
 

@@ -2,8 +2,8 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "time/go_limits.h"
+#include "search/stop_check.h"
 #include "search/exclude_node.h"
 #include "search/root_node.h"
 #include "search/root_steps.h"

@@ -4,8 +4,8 @@
 #include "mobility.h"
 #include "moves/move_gen.h"
 #include "search/root_state.h"
-#include "tablebase/TarnoTripleValue.h"
-#include "tablebase/tarno_settings.h"
+#include "eval/TarnoTripleValue.h"
+#include "base/tarno_settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "time/go_limits.h"
+#include "search/stop_check.h"
 #include "base/clock.h"
 
 sint64 ABSOLUTE_TIME = NO_TIME_LIMIT, DESIRED_TIME = NO_TIME_LIMIT;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "search/root_state.h"
-#include "search/search.h"
+#include "uci/search_driver.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "uci/go_command.h"
+#include "search/stop_check.h"
 #include "search/node_steps.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search/root_multipv.h"
 #include "search_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "search/qsearch.h"
 #include "search/qsearch_pv.h"
 #include "search/root_state.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "search_fixture.h"
 
 namespace {

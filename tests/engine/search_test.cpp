@@ -6,10 +6,10 @@
 
 #include "eval/evaluation.h"
 #include "search/root_state.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "board/make_move.h"
 #include "search/node_steps.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search_fixture.h"
 
 namespace {

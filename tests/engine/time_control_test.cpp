@@ -7,11 +7,11 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "uci/go_command.h"
+#include "search/stop_check.h"
 #include "time/time_manager.h"
 #include "base/clock.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "hash/Zobrist.h"
 #include "search_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "uci/report.h"
+#include "search/report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "search/root_state.h"
 #include "smp/SMP.h"
 #include "search/search_options.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "base/clock.h"
 #include "base/output.h"
 #include "board/make_move.h"

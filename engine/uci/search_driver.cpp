@@ -1,18 +1,18 @@
-#include "search/search.h"
+#include "uci/search_driver.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "search/root_state.h"
 #include "smp/SMP.h"
-#include "tablebase/tarno_settings.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "base/tarno_settings.h"
+#include "time/go_limits.h"
+#include "search/stop_check.h"
 #include "base/clock.h"
 #include "base/output.h"
 #include "uci/input.h"
 #include "board/make_move.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
 #include "tablebase/SyzygyRootMoves.h"

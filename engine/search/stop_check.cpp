@@ -1,4 +1,4 @@
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -9,9 +9,9 @@
 #include "search/root_state.h"
 #include "search/top_analysis.h"
 #include "smp/SMP.h"
-#include "time/go_command.h"
+#include "time/go_limits.h"
 #include "time/time_manager.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "base/clock.h"
 
 volatile bool STOP = false;
