@@ -154,3 +154,12 @@ bool TimeLeft(sint64 need) {
   if (ANALYSING || DO_INFINITE || DO_PONDER) return true;
   return (sint64)(GetClock() - START_CLOCK) + need < ABSOLUTE_TIME;
 }
+
+void ponderhit() {
+  if (!DO_PONDER) return;
+  PONDER_HIT = true;
+  DO_PONDER = false;
+  NEW_PONDERHIT = true;
+  SetCheckInterval(ABSOLUTE_TIME);  // the hard limit now counts from here
+  ABSOLUTE_TIME += (sint64)(GetClock() - START_CLOCK);
+}

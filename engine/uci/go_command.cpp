@@ -7,6 +7,7 @@
 #include "board/set_position.h"
 #include "search/root_state.h"
 #include "search/stop_check.h"
+#include "search/search_options.h"
 #include "time/time_manager.h"
 #include "base/output.h"
 
@@ -128,7 +129,7 @@ void InitSearch(typePOS* POSITION, char* I) {
     if (TIME < 0) TIME = 0;
     INCREMENT = POSITION->wtm ? winc : binc;
     if (USE_ALTERNATIVE_TIME)
-      TimeManagerAlternative(POSITION->wtm ? total_white_time : total_black_time, TIME, INCREMENT, mtg);
+      TimeManagerAlternative(POSITION->wtm ? total_white_time : total_black_time, TIME, INCREMENT, mtg, UCI_PONDER);
     else
       TimeManager(TIME, INCREMENT, mtg);
   }
