@@ -122,9 +122,9 @@ void InitSearch(typePOS* POSITION, char* I) {
     total_black_time = ControlBudget(btime);
   }
   if (TIME == NO_TIME_LIMIT) {
-    ANALYSING = true;
+    ROOT.analysing = true;
   } else {
-    ANALYSING = false;
+    ROOT.analysing = false;
     TIME -= BUFFER_TIME * 1000;
     if (TIME < 0) TIME = 0;
     INCREMENT = POSITION->wtm ? winc : binc;

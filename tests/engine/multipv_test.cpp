@@ -244,8 +244,8 @@ TEST_F(AnalysisTest, AlwaysAnalyzeNeverPlaysAnInstantMove) {
     const std::vector<uint32> legal = LegalMoves(P);
     ASSERT_EQ(legal.size(), 1u);
     HashExact(P, legal[0], 24, 300, FLAG_EXACT);
-    PREVIOUS_DEPTH = 24;
-    PREVIOUS_FAST = true;
+    ROOT.previous_depth = 24;
+    ROOT.previous_fast = true;
     ALLOW_INSTANT_MOVE = true;
     ALWAYS_ANALYZE = always;
     std::string text = std::string("fen ") + fen;

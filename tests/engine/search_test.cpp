@@ -123,7 +123,7 @@ TEST_F(SearchTest, DepthLimitEndsAfterThatIteration) {
   EXPECT_EQ(r.output.find("info depth 4\n"), std::string::npos);
   EXPECT_FALSE(r.bestmove.empty());
   EXPECT_NE(r.bestmove, "NULL");
-  EXPECT_EQ(ROOT_DEPTH, 6);
+  EXPECT_EQ(ROOT.depth, 6);
 }
 
 TEST(ScoreText, MateDistancesAndBounds) {
