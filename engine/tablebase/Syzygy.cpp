@@ -15,7 +15,7 @@
 #include <vector>
 
 
-typeSyzygySettings SYZYGY = {"", 1, true, 7, 0, "", 0, 0, false};
+typeSyzygySettings SYZYGY = {"", 1, true, 7, 0, "", 0, 0, false, false, {}};
 
 namespace {
 
@@ -67,14 +67,19 @@ std::string CheckTable(const std::string& file, bool dtzKind, int men, bool pawn
   return "";
 }
 
-// Removes the folder of links with the links in it.
-void RemoveFolder() {
-  if (!SYZYGY.folder[0]) return;
+// Removes the links of the folder.
+void EmptyFolder() {
   if (DIR* d = opendir(SYZYGY.folder)) {
     while (const dirent* e = readdir(d))
       if (e->d_name[0] != '.') unlinkat(dirfd(d), e->d_name, 0);
     closedir(d);
   }
+}
+
+// Removes the folder of links with the links in it.
+void RemoveFolder() {
+  if (!SYZYGY.folder[0]) return;
+  EmptyFolder();
   rmdir(SYZYGY.folder);
   SYZYGY.folder[0] = 0;
 }
@@ -101,11 +106,18 @@ void RemoveStaleFolders(const std::string& tmpDir) {
   closedir(d);
 }
 
+// The library lets its tables go when it is loaded again, here from the
+// emptied folder. Its own release call is not used: once a table is set up
+// it fails to unmap it and then frees memory it does not own.
 void Unload() {
-  if (SYZYGY.folder[0]) tb_free();
+  if (SYZYGY.folder[0]) {
+    EmptyFolder();
+    tb_init(SYZYGY.folder);
+  }
   RemoveFolder();
   SYZYGY.wdl = SYZYGY.dtz = 0;
   SYZYGY.men = 0;
+  SYZYGY.oneAtATime = false;
 }
 
 void SetMen() {
@@ -114,8 +126,9 @@ void SetMen() {
 }
 
 // Links the checked tables of one directory into the folder (a name already
-// linked from an earlier directory is kept).
-void ScanDirectory(const std::string& dir, void (*say)(const char*)) {
+// linked from an earlier directory is kept); the stems of the WDL tables
+// linked go to *wdlStems.
+void ScanDirectory(const std::string& dir, void (*say)(const char*), std::vector<std::string>* wdlStems) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
     say(("Syzygy directory " + dir + " not found").c_str());
@@ -139,7 +152,10 @@ void ScanDirectory(const std::string& dir, void (*say)(const char*)) {
     char* real = realpath(file.c_str(), nullptr);
     if (!real) continue;
     const std::string link = std::string(SYZYGY.folder) + "/" + name;
-    if (symlink(real, link.c_str()) == 0) (dtzKind ? SYZYGY.dtz : SYZYGY.wdl)++;
+    if (symlink(real, link.c_str()) == 0) {
+      (dtzKind ? SYZYGY.dtz : SYZYGY.wdl)++;
+      if (!dtzKind) wdlStems->push_back(name.substr(0, name.size() - 5));
+    }
     free(real);
   }
   closedir(d);
@@ -185,6 +201,73 @@ uint32 MoveOf(unsigned r) {
   return MakeMoveWord((int)TB_GET_FROM(r), (int)TB_GET_TO(r), special);
 }
 
+// A quiet position of the material of a table name ("KRPvKR": White has the
+// men before the 'v'), White to move: no man attacks a man of the other
+// side, so there is neither a check nor a capture and a WDL probe of it
+// must read that very table. Pawns stand on ranks 2 to 7. False when no
+// such placement was found.
+bool QuietPosition(const std::string& stem, Board* b) {
+  uint32 seed = 0x9e3779b9u;
+  for (char c : stem) seed = seed * 31 + (unsigned char)c;
+  for (int attempt = 0; attempt < 2000; attempt++) {
+    *b = Board{};
+    uint64 occupied = 0;
+    bool white = true;
+    for (const char c : stem) {
+      if (c == 'v') {
+        white = false;
+        continue;
+      }
+      int sq;
+      do {
+        seed = seed * 1664525u + 1013904223u;
+        sq = c == 'P' ? 8 + (int)((seed >> 8) % 48) : (int)((seed >> 8) % 64);
+      } while (occupied >> sq & 1);
+      const uint64 bit = 1ULL << sq;
+      occupied |= bit;
+      (white ? b->white : b->black) |= bit;
+      uint64* kind = c == 'K' ? &b->kings : c == 'Q' ? &b->queens : c == 'R' ? &b->rooks : c == 'B' ? &b->bishops
+                     : c == 'N' ? &b->knights : &b->pawns;
+      *kind |= bit;
+    }
+    bool quiet = true;
+    for (uint64 men = occupied; men && quiet; men &= men - 1) {
+      const unsigned sq = tb_lsb(men);
+      const uint64 bit = 1ULL << sq;
+      const bool isWhite = b->white & bit;
+      const uint64 attacks = b->kings & bit     ? tb_king_attacks(sq)
+                             : b->queens & bit  ? tb_queen_attacks(sq, occupied)
+                             : b->rooks & bit   ? tb_rook_attacks(sq, occupied)
+                             : b->bishops & bit ? tb_bishop_attacks(sq, occupied)
+                             : b->knights & bit ? tb_knight_attacks(sq)
+                                                : tb_pawn_attacks(sq, isWhite);
+      quiet = !(attacks & (isWhite ? b->black : b->white));
+    }
+    if (quiet) {
+      b->turn = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Sets every linked WDL table up by one probe of a quiet position of its
+// material. The library does that at a table's first probe, and this build
+// of it without any lock: search threads reaching a table's first probe
+// together corrupt its setup. Set up here, on the loading thread before any
+// search, the tables are only read by the search. Returns a table that gave
+// no answer, empty when all did.
+std::string SetUpTables(const std::vector<std::string>& wdlStems) {
+  for (const std::string& stem : wdlStems) {
+    Board b;
+    if (!QuietPosition(stem, &b) ||
+        tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, 0, b.turn) ==
+            TB_RESULT_FAILED)
+      return stem;
+  }
+  return "";
+}
+
 }  // namespace
 
 void SetSyzygyDefaults() {
@@ -220,11 +303,12 @@ void LoadSyzygy(void (*say)(const char* line)) {
     return;
   }
   const std::string path = SYZYGY.path;
+  std::vector<std::string> wdlStems;
   for (size_t start = 0; start <= path.size();) {
     size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     const std::string dir = path.substr(start, end - start);
-    if (!dir.empty()) ScanDirectory(dir, say);
+    if (!dir.empty()) ScanDirectory(dir, say, &wdlStems);
     start = end + 1;
   }
   if (!tb_init(SYZYGY.folder)) {
@@ -234,6 +318,10 @@ void LoadSyzygy(void (*say)(const char* line)) {
     SetMen();
     return;
   }
+  const std::string unanswered = SetUpTables(wdlStems);
+  SYZYGY.oneAtATime = !unanswered.empty();
+  if (SYZYGY.oneAtATime)
+    say(("Syzygy table " + unanswered + ".rtbw gives no answer; the search threads probe one at a time").c_str());
   SetMen();
   char line[128];
   snprintf(line, sizeof line, "Syzygy tables: %d WDL, %d DTZ, largest %d men", SYZYGY.wdl, SYZYGY.dtz,
@@ -248,8 +336,13 @@ void SyzygyProbeLimitOption(int limit) {
 
 bool SyzygyProbeAt(typePOS* P, int* score) {
   const Board b = BoardOf(P);
-  const unsigned wdl =
-      tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, b.ep, b.turn);
+  unsigned wdl;
+  if (SYZYGY.oneAtATime) {
+    const std::lock_guard<std::mutex> turn(SYZYGY.probeLock);
+    wdl = tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, b.ep, b.turn);
+  } else {
+    wdl = tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, b.ep, b.turn);
+  }
   if (wdl == TB_RESULT_FAILED) return false;
   AddTbHits(P, 1);
   const int win = SYZYGY_WIN - P->height;

@@ -9,6 +9,8 @@
 // triple bases answer the positions they cover (through the evaluation,
 // which marks them exact) and Syzygy the others.
 #pragma once
+#include <mutex>
+
 #include "position.h"
 #include "base/tarno_settings.h"
 
@@ -26,6 +28,11 @@ struct typeSyzygySettings {
   char folder[DIR_TEXT_SIZE];  // the folder of links, empty when nothing is loaded
   int wdl, dtz;                // tables linked there
   bool exitHook;               // the folder is removed at exit
+  // The library sets a table up at its first probe, without a lock of its
+  // own; LoadSyzygy sets every WDL table up on its thread. When one of them
+  // could not be, the search's probes take turns on probeLock instead.
+  bool oneAtATime;
+  std::mutex probeLock;
 };
 extern typeSyzygySettings SYZYGY;
 void SetSyzygyDefaults();

@@ -1,8 +1,14 @@
-// The Syzygy WDL probe from four threads at once, in process and through
+// The Syzygy WDL probe from several threads at once, in process and through
 // four search threads of the real binary: the answers are those found
-// alone, and the thread sanitizer sees no race.
+// alone, and the thread sanitizer sees no race. The library sets a table up
+// at its first probe without a lock, so loading sets every table up first.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,40 +26,92 @@ const char* const FENS[] = {
     "8/8/8/3k4/8/8/4PR2/4K3 b - - 0 1",  "8/2k5/8/8/3N4/8/2p5/K7 w - - 0 1",
 };
 
-TEST(SyzygyThreads, FourThreadsProbeAtOnce) {
+// The files of the WDL tables this process has mapped.
+std::set<std::string> MappedWdlFiles() {
+  std::set<std::string> files;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const size_t at = line.find('/');
+    if (at != std::string::npos && line.size() > 5 && line.compare(line.size() - 5, 5, ".rtbw") == 0)
+      files.insert(line.substr(at));
+  }
+  return files;
+}
+
+void Load(const std::string& path) {
+  snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", path.c_str());
+  LoadSyzygy([](const char*) {});
+}
+
+// Loading sets every WDL table up on its own thread, so that no search
+// thread is ever the first to probe one; unloading releases them.
+TEST(SyzygyThreads, LoadingSetsUpEveryWdlTable) {
+  if (!HaveSyzygy()) GTEST_SKIP() << "no Syzygy test tables in " << SyzygyDir();
+  Load(SyzygyDir());
+  std::set<std::string> files;
+  if (DIR* d = opendir(SyzygyDir().c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      char real[PATH_MAX];
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".rtbw") == 0 &&
+          realpath((SyzygyDir() + "/" + name).c_str(), real))
+        files.insert(real);
+    }
+    closedir(d);
+  }
+  ASSERT_EQ((int)files.size(), SYZYGY.wdl);
+  const std::set<std::string> mapped = MappedWdlFiles();
+  for (const std::string& f : files) EXPECT_TRUE(mapped.count(f)) << f << " not set up at loading";
+  EXPECT_FALSE(SYZYGY.oneAtATime);
+  // Unloading lets them go, and loading again sets them up again.
+  Load("");
+  EXPECT_TRUE(MappedWdlFiles().empty());
+  Load(SyzygyDir());
+  EXPECT_EQ(MappedWdlFiles().size(), files.size());
+  Load("");
+  EXPECT_TRUE(MappedWdlFiles().empty());
+}
+
+// Eight threads probe at once straight after loading, before any probe
+// alone; then the answers are checked against those found alone.
+TEST(SyzygyThreads, EightThreadsProbeAtOnceAfterLoading) {
   if (!HaveSyzygy()) GTEST_SKIP() << "no Syzygy test tables in " << SyzygyDir();
   EngineTablesOnce();
-  snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", SyzygyDir().c_str());
-  LoadSyzygy([](const char*) {});
-  ASSERT_GE(SYZYGY.men, 4);
-  std::vector<int> alone;
-  for (const char* fen : FENS) {
-    TestPosition t;
-    t.SetFen(fen);
-    int score = 1;
-    ASSERT_TRUE(SyzygyProbeAt(t.get(), &score)) << fen;
-    alone.push_back(score);
-  }
+  constexpr int THREADS = 8;
+  constexpr size_t N = std::size(FENS);
   // Positions are set up here (setting one up is no thread's own work);
   // each thread probes its own records.
-  std::vector<std::vector<TestPosition>> records(4);
+  std::vector<std::vector<TestPosition>> records(THREADS);
   for (auto& r : records)
     for (const char* fen : FENS) r.emplace_back().SetFen(fen);
-  int wrong[4] = {0, 0, 0, 0};
-  std::vector<std::thread> threads;
-  for (int f = 0; f < 4; f++)
-    threads.emplace_back([&, f] {
-      for (int round = 0; round < 500; round++)
-        for (size_t i = 0; i < alone.size(); i++) {
-          const size_t j = (i + f) % alone.size();
-          int score = 1;
-          if (!SyzygyProbeAt(records[f][j].get(), &score) || score != alone[j]) wrong[f]++;
-        }
-    });
-  for (std::thread& t : threads) t.join();
-  for (int f = 0; f < 4; f++) EXPECT_EQ(wrong[f], 0) << "thread " << f;
-  SYZYGY.path[0] = 0;
-  LoadSyzygy([](const char*) {});
+  for (int load = 0; load < 3; load++) {
+    Load(SyzygyDir());
+    ASSERT_GE(SYZYGY.men, 4);
+    std::vector<std::vector<int>> found(THREADS, std::vector<int>(N, 1));
+    std::vector<std::thread> threads;
+    for (int f = 0; f < THREADS; f++)
+      threads.emplace_back([&, f] {
+        for (int round = 0; round < 200; round++)
+          for (size_t i = 0; i < N; i++) {
+            const size_t j = (i + f) % N;
+            int score = 1;
+            if (!SyzygyProbeAt(records[f][j].get(), &score)) score = 12345;
+            if (round == 0)
+              found[f][j] = score;
+            else if (score != found[f][j])
+              found[f][j] = 54321;
+          }
+      });
+    for (std::thread& t : threads) t.join();
+    for (size_t j = 0; j < N; j++) {
+      TestPosition t;
+      t.SetFen(FENS[j]);
+      int alone = 1;
+      ASSERT_TRUE(SyzygyProbeAt(t.get(), &alone)) << FENS[j];
+      for (int f = 0; f < THREADS; f++) EXPECT_EQ(found[f][j], alone) << FENS[j] << " thread " << f;
+    }
+  }
+  Load("");
 }
 
 TEST(SyzygyThreads, FourSearchThreadsProbeAndCountTbhits) {
