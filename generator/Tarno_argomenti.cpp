@@ -17,6 +17,7 @@
 #include "Tarno_fili.h"
 #include "Tarno_lavori.h"
 #include "Tarno_mfa.h"
+#include "Tarno_slurm.h"
 #include "Tarno_sonda.h"
 #include "Tarno_tutte.h"
 #include "Tarno_verifica.h"
@@ -91,6 +92,30 @@ bool Memoria(Richiesta& R, const char* v) {
   return true;
 }
 
+bool Slurm(Richiesta& R, const char* v) {
+  if (!*v) {
+    std::printf("--slurm takes the directory the batch scripts go to\n");
+    return false;
+  }
+  R.SLURM = v;
+  return true;
+}
+
+bool Partizione(Richiesta& R, const char* v) {
+  R.PARTIZIONE = v;
+  return partizione_valida(v);
+}
+
+bool Tempo(Richiesta& R, const char* v) {
+  R.TEMPO = v;
+  return tempo_valido(v);
+}
+
+bool ArgomentoSbatch(Richiesta& R, const char* v) {
+  R.SBATCH.push_back(v);
+  return argomento_sbatch_valido(v);
+}
+
 const Opzione OPZIONI[] = {
     {"--mem", nullptr, "analyse in memory (default: on disk, a few king slices at a time)",
      Metti<&Richiesta::MEM, true>},
@@ -112,8 +137,21 @@ const Opzione OPZIONI[] = {
      Fili},
     {"--max-memory", "SIZE",
      "memory the builds or checks running together may take,\n"
-     "such as 8G or 500M (default: 80% of the machine's memory)",
+     "such as 8G or 500M (default: 80% of the machine's memory);\n"
+     "with --slurm, the memory of one job: each pair in memory where\n"
+     "it fits, else on disk",
      Memoria},
+    {"--slurm", "DIR",
+     "write a Slurm batch script per pair still missing (with --all N or\n"
+     "names) and DIR/submit.sh, which queues them in dependency order,\n"
+     "instead of building; the bases go below the working directory",
+     Slurm},
+    {"--partition", "NAME", "with --slurm: the partition of the jobs", Partizione},
+    {"--time-limit", "TIME", "with --slurm: the time limit of each job, such as 4:00:00", Tempo},
+    {"--sbatch-arg", "ARG",
+     "with --slurm: one more sbatch option for every job (such as\n"
+     "a long option for the account); may be repeated",
+     ArgomentoSbatch},
     {"--plan", nullptr,
      "print the plan of the build (each pair's mode and estimated memory\n"
      "and disk) and build nothing",
@@ -267,6 +305,19 @@ int argomenti_lavora(int n, char** A) {
     std::printf("--all builds or checks total bases: it does not go with --stats or --TarnoTripleBase\n");
     return 1;
   }
+  if ((R.PARTIZIONE || R.TEMPO || !R.SBATCH.empty()) && !R.SLURM) {
+    std::printf("--partition, --time-limit and --sbatch-arg go with --slurm DIR\n");
+    return 1;
+  }
+  if (R.SLURM && (R.STATS || R.TRIPLE || R.VERIFICA || R.LAVORI || R.PIANO)) {
+    std::printf("--slurm writes scripts that build total bases: it does not go with --stats, --verify, "
+                "--TarnoTripleBase, --jobs or --plan\n");
+    return 1;
+  }
+  if (R.SLURM && R.STRUT.empty() && !R.TUTTE) {
+    std::printf("--slurm needs --all N or base names\n");
+    return 1;
+  }
   for (const char* nome : R.STRUT)
     if (!R.TRIPLE && !nome_valido(nome)) {
       std::printf("Not a base name: \"%s\" (the file form of a triple base goes with --TarnoTripleBase)\n", nome);
@@ -285,7 +336,16 @@ int argomenti_lavora(int n, char** A) {
   L.scegli_modo = R.TUTTE == 6 && !R.VERIFICA;
   L.memoria = R.MAX_MEMORIA ? R.MAX_MEMORIA : memoria_predefinita();
   int esito = 0;
-  if (R.TRIPLE) {
+  if (R.SLURM) {
+    OpzioniSlurm O;
+    O.cartella = R.SLURM;
+    O.partizione = R.PARTIZIONE;
+    O.tempo = R.TEMPO;
+    O.extra = R.SBATCH;
+    O.limite = R.MAX_MEMORIA;
+    O.fili = R.FILI;
+    esito = scrivi_slurm(O, R.STRUT, R.TUTTE, R.RECURSE);
+  } else if (R.TRIPLE) {
     for (const char* nome : R.STRUT)
       if (!triple_disposto(nome, R.RECURSE)) esito = 1;
   } else if (R.STATS) {

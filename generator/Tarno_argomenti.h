@@ -19,6 +19,10 @@ struct Richiesta {
   int FILI = 0;            // --threads T per pair (0: the cores divided among the jobs running)
   unsigned long long MAX_MEMORIA = 0;  // --max-memory in bytes (0: most of the memory)
   int TUTTE = 0;  // --all N: every base of up to N men (0: not asked)
+  const char* SLURM = nullptr;        // --slurm DIR: write Slurm batch scripts there instead of building
+  const char* PARTIZIONE = nullptr;   // --partition of those scripts
+  const char* TEMPO = nullptr;        // --time-limit of each job
+  std::vector<const char*> SBATCH;    // --sbatch-arg, in order
   bool AIUTO = false;
   bool VERSIONE = false;
 };

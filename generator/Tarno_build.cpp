@@ -22,6 +22,7 @@
 #include "Tarno_iniz.h"
 #include "Tarno_lavoro.h"
 #include "Tarno_mfa.h"
+#include "Tarno_serratura.h"
 #include "Tarno_verifica.h"
 #include "arrays.h"
 
@@ -166,6 +167,8 @@ bool TTBfare(const char* nome, int simm, int fili) {
   T1->Fsupp = T2->Fsupp = nullptr;
   T1->supp = T2->supp = 0;
   if (!prepara_cartella(T1)) return ritira();
+  SerraturaCoppia serratura;
+  if (!serratura.prendi(T1, T2)) return ritira();
   // Whatever a killed run of this pair left is started over; a failure from
   // here on removes the pair's work and temporary files.
   rimuovi_lavoro(T1);

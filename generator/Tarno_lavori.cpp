@@ -90,6 +90,11 @@ Lavoro Nuovo(const char* N) {
   return J;
 }
 
+// Estimated peak bytes of job J on `fili` threads.
+uint64 Memoria(const Lavoro& J, int fili) {
+  return J.memoria + (fili > 1 ? J.lettore + (uint64)(fili - 1) * J.per_filo : 0);
+}
+
 double Secondi(uint64 da) { return (double)(GetClock() - da) / 1e6; }
 
 // Runs the jobs, at most L.lavori at a time within L.memoria, a job only when
@@ -116,9 +121,6 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
   // Threads: with --threads each job has that many; else the jobs running
   // share lim.lavori threads (one core each), so that none are oversubscribed.
   int fili_in_uso = 0;
-  auto Memoria = [](const Lavoro& J, int fili) {
-    return J.memoria + (fili > 1 ? J.lettore + (uint64)(fili - 1) * J.per_filo : 0);
-  };
 
   // A single job runs in this process, as a build of one pair always has: its
   // lines come as they are written and a signal to this process reaches it.
@@ -384,15 +386,35 @@ uint64 memoria_lettore(const char* N) {
   return p;
 }
 
-bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& lim) {
+namespace {
+
+// What a plan of pairs came to.
+struct Pianificato {
   Piano P;
+  std::vector<int> chiesti;  // jobs of the names asked for
+  bool ok = true;            // every name asked for could be planned
+  int totale = 0, presenti = 0, fallite = 0;  // bases of --all: in all, present, not plannable
+};
+
+// The plan of the pairs of `nomi` and, with `tutte`, of every pair of up to that
+// many men that is not present. A named pair is planned even when present
+// unless `salta_presenti`. Each pair is built in the mode MEMORIA says, or with
+// `scegli` in memory where its estimate on one thread fits within `limite` and
+// else on disk.
+void Pianifica(Pianificato& R, const std::vector<const char*>& nomi, int tutte, bool ricorsione, bool salta_presenti,
+               bool scegli, uint64 limite) {
+  Piano& P = R.P;
   P.ricorsione = ricorsione;
   P.disco = !MEMORIA;
-  P.scegli = lim.scegli_modo;
-  P.limite = lim.memoria;
-  for (const char* a : nomi) P.chiesti.insert(Coppia(a));
-  int totale = 0, presenti = 0, fallite_piano = 0;
-  bool ok = true;
+  P.scegli = scegli;
+  P.limite = limite;
+  for (const char* a : nomi) {
+    char N[8] = {}, S[8] = {};
+    int simm;
+    NomeCanonico(a, N, &simm);
+    Scambia(N, S);
+    if (!salta_presenti || !Presente(N) || !Presente(S)) P.chiesti.insert(Coppia(a));
+  }
   if (tutte) {
     for (const std::string& nome : tutte_le_basi(tutte)) {
       char N[8] = {}, S[8] = {};
@@ -400,22 +422,66 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
       NOME_INVERSO(N, S);
       S[nome.size()] = 0;
       const int basi = nome == S ? 1 : 2;
-      totale += basi;
+      R.totale += basi;
       if (Presente(N) && Presente(S) && !P.chiesti.count(Coppia(N))) {
-        presenti += basi;
+        R.presenti += basi;
         continue;
       }
       const int k = P.Nodo(N);
-      if (k < 0) fallite_piano += basi;
+      if (k < 0) R.fallite += basi;
       else P.L[k].conta = true;
     }
   }
-  std::vector<int> chiesti;
   for (const char* a : nomi) {
+    if (!P.chiesti.count(Coppia(a))) continue;
     const int k = P.Nodo(a);
-    if (k < 0) ok = false;
-    else chiesti.push_back(k);
+    if (k < 0) R.ok = false;
+    else R.chiesti.push_back(k);
   }
+}
+
+}  // namespace
+
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili, uint64 limite,
+                  std::vector<CoppiaPiano>& out) {
+  Pianificato R;
+  Pianifica(R, nomi, tutte, ricorsione, true, limite != 0, limite);
+  out.clear();
+  for (const Lavoro& J : R.P.L) {
+    // Named after the base of the pair that comes first in the alphabet (KRK
+    // rather than KKR), however the plan reached it.
+    CoppiaPiano C;
+    C.nome = Coppia(J.nome.c_str());
+    char S[8] = {}, lungo[16];
+    const int n = NOME_INVERSO(C.nome.c_str(), S);
+    S[n] = 0;
+    C.scambiato = S;
+    nome_lungo(C.nome.c_str(), lungo);
+    C.lungo = lungo;
+    C.prima = J.prima;
+    C.basi = J.basi;
+    // As a run of jobs does, fewer threads where the further ones would not fit.
+    C.fili = std::max(1, fili);
+    while (limite && C.fili > 1 && Memoria(J, C.fili) > limite) C.fili--;
+    C.memoria = Memoria(J, C.fili);
+    C.disco = J.disco;
+    if (limite && C.memoria > limite) {
+      std::printf("%s needs about %s even on one thread, more than the %s of a job (--max-memory)\n",
+                  J.mostra.c_str(), Misura(C.memoria).c_str(), Misura(limite).c_str());
+      R.ok = false;
+    }
+    out.push_back(std::move(C));
+  }
+  return R.ok && R.fallite == 0;
+}
+
+bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& lim) {
+  Pianificato R;
+  Pianifica(R, nomi, tutte, ricorsione, false, lim.scegli_modo, lim.memoria);
+  Piano& P = R.P;
+  const std::vector<int>& chiesti = R.chiesti;
+  const int totale = R.totale, presenti = R.presenti, fallite_piano = R.fallite;
+  bool ok = R.ok;
   if (lim.piano || P.scegli) {
     int in_memoria = 0;
     uint64 picco = 0, file = 0;

@@ -5,6 +5,7 @@
 // is finished and registered here. What a child prints is passed on when it
 // ends; the progress of the run goes to standard error.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "bits.h"
@@ -46,6 +47,31 @@ uint64 memoria_lettore(const char* N);
 // and estimated memory and disk ("Plan KQKR: ..."); with L.piano nothing is
 // built (true unless a name could not be planned).
 bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bool ricorsione, const Limiti& L);
+
+// One pair of a plan: what a job builds and what it waits for.
+struct CoppiaPiano {
+  std::string nome;       // canonical short name, the first of the pair in the alphabet (empty: bare kings)
+  std::string lungo;      // long name of its first base
+  std::string scambiato;  // short name of its colour swap (the same for one base)
+  std::vector<int> prima; // pairs (earlier in the plan) that must be finished first
+  int basi = 2;           // 1 for a base that is its own colour swap
+  int fili = 1;           // threads of its build
+  uint64 memoria = 0;     // estimated peak bytes of its build on those threads
+  bool disco = true;      // built on disk (else in memory)
+};
+
+// The plan --jobs runs, for a scheduler of another kind: the pairs of `nomi`
+// and, with `tutte`, of every base of up to that many men, each after what it
+// needs, missing dependencies planned too when `ricorsione` is set, each build
+// on `fili` threads, in the mode MEMORIA says. With a `limite` in bytes (the
+// memory of one job), a pair is built in memory where its estimate on one
+// thread fits within it and else on disk, and on fewer threads where the
+// further ones would not fit, as a run of jobs does; a pair that does not fit
+// even so is named in a line and the plan fails. Pairs whose two
+// bases are registered are left out, named ones too. False, after a line naming
+// it, when a dependency is missing and may not be planned.
+bool piano_coppie(const std::vector<const char*>& nomi, int tutte, bool ricorsione, int fili, uint64 limite,
+                  std::vector<CoppiaPiano>& out);
 
 // Checks the named bases and their colour swaps, several at once, the threads
 // of one check sharing the jobs left. True when all are sound.

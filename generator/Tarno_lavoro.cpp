@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "Tarno_comp.h"
+#include "Tarno_serratura.h"
 #include "Tarno_decomp.h"
 #include "Tarno_iniz.h"
 
@@ -127,6 +128,12 @@ void SegnaVuota(const TarnoTotalBase* T, int k, uint64 s) { (k == MARC ? PieniDi
 void Pulisci() {
   for (const TarnoTotalBase* T : IN_CORSO)
     if (T) rimuovi_lavoro(T);
+  // The pair's lock is this process's while it is in progress.
+  if (IN_CORSO[0]) {
+    char nome[1200];
+    serratura_percorso(IN_CORSO[0], IN_CORSO[1] ? IN_CORSO[1] : IN_CORSO[0], nome, sizeof(nome));
+    unlink(nome);
+  }
 }
 
 }  // namespace

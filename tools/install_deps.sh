@@ -12,6 +12,9 @@ command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
 # The xboard-to-UCI adapter of the client session test (installed in /usr/games).
 [ -x /usr/games/polyglot ] || command -v polyglot >/dev/null || need+=(polyglot)
+# A one-node Slurm cluster for the test of `tarnogen --slurm`.
+command -v sbatch >/dev/null && [ -x /usr/sbin/slurmctld ] && [ -x /usr/sbin/slurmd ] || need+=(slurm-wlm)
+[ -x /usr/sbin/munged ] || need+=(munge)
 # The Syzygy probing library, and its command-line probe that the tests compare with.
 [ -f /usr/include/tbprobe.h ] || need+=(libfathom-dev)
 [ -x /usr/games/fathom ] || command -v fathom >/dev/null || need+=(fathom)

@@ -22,7 +22,11 @@ for w in $sets; do
     if [ $men -ge 3 ] && [ $men -le 4 ]; then materials+=("${w}v${b}"); fi
   done
 done
-printf '%s\n' "${materials[@]}" | xargs -P "$JOBS" -I{} sh -c \
+# A material whose log already holds its counts is not compared again (a
+# stopped run goes on where it stopped).
+for m in "${materials[@]}"; do
+  grep -qs "^compared " "$DIR/$m.log" || echo "$m"
+done | xargs -P "$JOBS" -I{} sh -c \
   "VELBRIN_AGREEMENT_ALL=1 VELBRIN_AGREEMENT_MATERIAL={} VELBRIN_AGREEMENT_BASES='$DIR' \
    '$BIN/engine_tests' --gtest_filter='SyzygyAgreement.*' > '$DIR/{}.log' 2>&1 || true"
 total=0

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Syzygy probing: node rate, time to depth, tablebase hits and the share of
 # nodes that probe on eight endgame positions of 6 to 9 men, searched with and
-# without SyzygyPath; then the bench node rate of the same binary (no tables
-# set: the probe's cost there is one test per node).
+# without SyzygyPath; then the bench node rate without and with the tables
+# (RUNS runs of each, alternating, and their medians).
 #   tools/syzygy_bench.sh [build directory] [Syzygy folder] [depth]
 # Run it on idle cores, e.g. taskset -c 13-14 tools/syzygy_bench.sh.
 set -euo pipefail
@@ -43,10 +43,21 @@ for fen in "${positions[@]}"; do
     hits=$(echo "$line" | sed -n 's/.* tbhits \([0-9]*\).*/\1/p')
     hits=${hits:-0}
     share=$(awk -v h="$hits" -v n="$nodes" 'BEGIN { printf "%.2f", n ? 100 * h / n : 0 }')
-    printf '%-44s %-5s %10s %9s %8s %9s %7s\n' "${fen% w*}" "$([ -n "$path" ] && echo yes || echo no)" \
+    printf '%-44s %-5s %10s %9s %8s %9s %7s\n' "${fen%% [wb] *}" "$([ -n "$path" ] && echo yes || echo no)" \
       "$nodes" "$nps" "$ms" "$hits" "$share"
   done
 done
 rm -f "$OUT"
-echo "bench (no tables):"
-for i in 1 2 3; do "$BIN/velbrin" bench 2>&1 | tail -2 | tr '\n' ' '; echo; done
+RUNS=${RUNS:-5}
+rate() { "$BIN/velbrin" bench "$@" 2>&1 | sed -n 's/^Nodes\/second: //p'; }
+without=()
+with=()
+for i in $(seq "$RUNS"); do
+  without+=("$(rate)")
+  with+=("$(rate 11 --syzygy "$TABLES")")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "bench nodes/second without SyzygyPath: ${without[*]} (median $(median "${without[@]}"))"
+echo "bench nodes/second with SyzygyPath:    ${with[*]} (median $(median "${with[@]}"))"
+echo "bench nodes: $("$BIN/velbrin" bench 2>&1 | sed -n 's/^Nodes searched: //p') without," \
+  "$("$BIN/velbrin" bench 11 --syzygy "$TABLES" 2>&1 | sed -n 's/^Nodes searched: //p') with"

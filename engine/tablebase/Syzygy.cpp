@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tbprobe.h>
 #include <unistd.h>
 
@@ -126,9 +127,9 @@ void SetMen() {
 }
 
 // Links the checked tables of one directory into the folder (a name already
-// linked from an earlier directory is kept); the stems of the WDL tables
-// linked go to *wdlStems.
-void ScanDirectory(const std::string& dir, void (*say)(const char*), std::vector<std::string>* wdlStems) {
+// linked from an earlier directory is kept); the names linked, with the
+// directory they came from, go to *linked.
+void ScanDirectory(const std::string& dir, void (*say)(const char*), std::vector<std::string>* linked) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
     say(("Syzygy directory " + dir + " not found").c_str());
@@ -154,7 +155,7 @@ void ScanDirectory(const std::string& dir, void (*say)(const char*), std::vector
     const std::string link = std::string(SYZYGY.folder) + "/" + name;
     if (symlink(real, link.c_str()) == 0) {
       (dtzKind ? SYZYGY.dtz : SYZYGY.wdl)++;
-      if (!dtzKind) wdlStems->push_back(name.substr(0, name.size() - 5));
+      linked->push_back(file);
     }
     free(real);
   }
@@ -257,8 +258,10 @@ bool QuietPosition(const std::string& stem, Board* b) {
 // together corrupt its setup. Set up here, on the loading thread before any
 // search, the tables are only read by the search. Returns a table that gave
 // no answer, empty when all did.
-std::string SetUpTables(const std::vector<std::string>& wdlStems) {
-  for (const std::string& stem : wdlStems) {
+std::string SetUpTables(const std::vector<std::string>& linked) {
+  for (const std::string& file : linked) {
+    if (file.back() != 'w') continue;
+    const std::string stem = file.substr(file.rfind('/') + 1, file.size() - file.rfind('/') - 6);
     Board b;
     if (!QuietPosition(stem, &b) ||
         tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, 0, b.turn) ==
@@ -266,6 +269,70 @@ std::string SetUpTables(const std::vector<std::string>& wdlStems) {
       return stem;
   }
   return "";
+}
+
+// Sets up in a child process, one after the other, every linked WDL table
+// and then every DTZ table (by a WDL or root probe of a quiet position of
+// its material), since a table damaged past what CheckTable sees can make
+// the library fail an assertion or crash while setting it up, which in the
+// engine would end it. The child names on a pipe each file before it sets it
+// up; when it dies, that file's link is removed with one line, and a new
+// child goes on after it.
+void TryTables(std::vector<std::string>* linked, void (*say)(const char*)) {
+  std::vector<std::string> order;
+  for (const bool dtz : {false, true})
+    for (const std::string& file : *linked)
+      if ((file.compare(file.size() - 5, 5, ".rtbz") == 0) == dtz) order.push_back(file);
+  std::vector<std::string> refused;
+  for (size_t from = 0; from < order.size();) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      return;
+    }
+    if (child == 0) {
+      close(pipeEnds[0]);
+      tb_init(SYZYGY.folder);
+      for (size_t i = from; i < order.size(); i++) {
+        const uint32 at = (uint32)i;
+        if (write(pipeEnds[1], &at, sizeof at) != (ssize_t)sizeof at) _exit(2);
+        const std::string& file = order[i];
+        const std::string name = file.substr(file.rfind('/') + 1);
+        Board b;
+        if (!QuietPosition(name.substr(0, name.size() - 5), &b)) continue;
+        if (name.back() == 'w')
+          tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, 0, b.turn);
+        else
+          tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0, 0, b.turn,
+                        nullptr);
+      }
+      const uint32 done = 0xffffffffu;
+      _exit(write(pipeEnds[1], &done, sizeof done) == (ssize_t)sizeof done ? 0 : 2);
+    }
+    close(pipeEnds[1]);
+    uint32 last = 0xffffffffu, at;
+    bool any = false;
+    while (read(pipeEnds[0], &at, sizeof at) == (ssize_t)sizeof at) last = at, any = true;
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!any || last == 0xffffffffu || last >= order.size()) break;
+    const std::string& file = order[last];
+    const std::string name = file.substr(file.rfind('/') + 1);
+    unlink((std::string(SYZYGY.folder) + "/" + name).c_str());
+    (name.back() == 'z' ? SYZYGY.dtz : SYZYGY.wdl)--;
+    say(("Syzygy table " + file + " refused: the probing library fails on it").c_str());
+    refused.push_back(file);
+    from = last + 1;
+  }
+  for (const std::string& file : refused)
+    for (size_t i = 0; i < linked->size(); i++)
+      if ((*linked)[i] == file) linked->erase(linked->begin() + (long)i--);
 }
 
 }  // namespace
@@ -303,14 +370,15 @@ void LoadSyzygy(void (*say)(const char* line)) {
     return;
   }
   const std::string path = SYZYGY.path;
-  std::vector<std::string> wdlStems;
+  std::vector<std::string> linked;
   for (size_t start = 0; start <= path.size();) {
     size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     const std::string dir = path.substr(start, end - start);
-    if (!dir.empty()) ScanDirectory(dir, say, &wdlStems);
+    if (!dir.empty()) ScanDirectory(dir, say, &linked);
     start = end + 1;
   }
+  TryTables(&linked, say);
   if (!tb_init(SYZYGY.folder)) {
     say("Syzygy tables not loaded: the probing library refused them");
     RemoveFolder();
@@ -318,7 +386,7 @@ void LoadSyzygy(void (*say)(const char* line)) {
     SetMen();
     return;
   }
-  const std::string unanswered = SetUpTables(wdlStems);
+  const std::string unanswered = SetUpTables(linked);
   SYZYGY.oneAtATime = !unanswered.empty();
   if (SYZYGY.oneAtATime)
     say(("Syzygy table " + unanswered + ".rtbw gives no answer; the search threads probe one at a time").c_str());

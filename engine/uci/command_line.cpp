@@ -9,6 +9,7 @@
 #include "board/set_position.h"
 #include "eval/evaluation.h"
 #include "base/thread_count.h"
+#include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
 #include "base/tarno_settings.h"
 #include "uci/bench.h"
@@ -21,10 +22,16 @@ namespace {
 
 int BenchForm(typePOS*, int argc, char** argv) {
   const int depth = argc > 0 ? atoi(argv[0]) : BENCH_DEFAULT_DEPTH;
-  // After the depth: a thread count (digits only) and a directory whose
-  // triple bases the search loads, each optional.
+  // After the depth: a thread count (digits only), a directory whose
+  // triple bases the search loads and --syzygy with the Syzygy path, each
+  // optional.
   int threads = 1;
   for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--syzygy") && i + 1 < argc) {
+      snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", argv[++i]);
+      LoadSyzygy([](const char* line) { SEND("info string %s\n", line); });
+      continue;
+    }
     bool digits = *argv[i] != 0;
     for (const char* c = argv[i]; *c; c++) digits &= *c >= '0' && *c <= '9';
     if (digits) {
@@ -72,8 +79,9 @@ int VersionForm(typePOS*, int, char**) {
 }
 
 const CommandLineForm FORMS[] = {
-    {"bench", "[depth] [threads] [dir]",
-     "search 32 fixed positions to depth (11) on 1 to 4 threads: nodes and speed; with the triple bases of dir", true,
+    {"bench", "[depth] [threads] [dir] [--syzygy PATH]",
+     "search 32 fixed positions to depth (11) on 1 to 4 threads: nodes and speed; with the triple bases of dir and the "
+     "Syzygy tables of PATH", true,
      BenchForm},
     {"perft", "N [FEN]", "node counts per root move to depth N (start position or FEN)", true, PerftMain},
     {"eval", "FEN", "the static evaluation of one position and its parts", true, EvalForm},

@@ -15,6 +15,10 @@
 
 #include "board/make_move.h"
 #include "board/set_position.h"
+#include "eval/evaluation.h"
+#include "tablebase/Syzygy.h"
+#include "tablebase/Tarno_glue.h"
+#include "base/tarno_settings.h"
 #include "common_tarnogen.h"
 #include "engine_setup.h"
 #include "engine_syzygy.h"
@@ -199,23 +203,28 @@ TEST(Syzygy, RuleOptionDecidesACursedWin) {
   EXPECT_GT(LastScore(free.Go(cursed, "depth 6")), 20000);
 }
 
-// A middlegame search that reaches table endings counts its probes; a probe
-// limit of 0 or a probe depth beyond the search turns them off.
+// Searches that reach table endings count their probes (from an ending of
+// eight men and from fourteen); a probe limit of 0 or a probe depth beyond
+// the search turns them off.
 TEST(Syzygy, SearchProbesCountInTbhitsAndTheOptionsTurnThemOff) {
   NEED_TABLES();
   const std::string rookEnding = "fen 8/5pk1/6p1/8/3R4/6P1/r4PK1/8 w - - 0 1";
+  // Fourteen men: only lines of many exchanges reach five.
+  const std::string fourteen = "fen 6k1/6p1/P6p/r1N5/5p2/7P/1b3PP1/4R1K1 w - - 0 1";
   struct Case {
     std::vector<std::string> options;
     bool probes;
+    const std::string& position;
   };
-  const Case cases[] = {{{}, true},
-                        {{"SyzygyProbeLimit value 0"}, false},
-                        {{"SyzygyProbeDepth value 100"}, false},
-                        {{"TitanicMode value true", "TitanicCPUsSizings value 4"}, true}};
+  const Case cases[] = {{{}, true, rookEnding},
+                        {{}, true, fourteen},
+                        {{"SyzygyProbeLimit value 0"}, false, rookEnding},
+                        {{"SyzygyProbeDepth value 100"}, false, rookEnding},
+                        {{"TitanicMode value true", "TitanicCPUsSizings value 4"}, true, rookEnding}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);
+    SCOPED_TRACE((c.options.empty() ? "defaults" : c.options[0]) + " " + c.position);
     Session s(c.options);
-    const std::vector<std::string> lines = s.Go(rookEnding, "depth 14");
+    const std::vector<std::string> lines = s.Go(c.position, "depth 14");
     EXPECT_NE(BestMove(lines), "");
     if (c.probes) {
       EXPECT_GT(MostTbHits(lines), 0);
@@ -225,17 +234,93 @@ TEST(Syzygy, SearchProbesCountInTbhitsAndTheOptionsTurnThemOff) {
   }
 }
 
+// Precedence with the own bases. At the root Syzygy decides while the rule
+// is on (a table score, at most 24000) and the total bases otherwise (their
+// band lies above); in the search the triple bases answer the nodes they
+// cover, so Syzygy probes only the others.
+TEST(Syzygy, PrecedenceWithTheOwnBases) {
+  NEED_TABLES();
+  Cartella dir;
+  ASSERT_EQ(Tarnogen(dir.path(), {"--mem", "--recurse", "KRK", "KQK"}).status, 0);
+  ASSERT_EQ(Tarnogen(dir.path(), {"--TarnoTripleBase", "--recurse", "R", "r"}).status, 0);
+  const std::string total = "TarnoTotalBaseDirectory value " + dir.path() + "/TarnoTotalBase";
+  const std::string tight = "fen 8/R7/1k6/8/8/8/8/7K w - - 66 60";
+  for (const bool rule : {true, false}) {
+    SCOPED_TRACE(rule ? "rule on" : "rule off");
+    Session s({total, std::string("Syzygy50MoveRule value ") + (rule ? "true" : "false")});
+    const int score = LastScore(s.Go(tight, "depth 6"));
+    if (rule) {
+      EXPECT_GT(score, 20000);
+      EXPECT_LE(score, SYZYGY_WIN);
+    } else {
+      EXPECT_GT(score, SYZYGY_WIN);
+      EXPECT_LT(score, 25000);
+    }
+  }
+  // The search's probe over every placement of the rook or queen beside two
+  // fixed kings, White to move: KRK nodes go to Syzygy until the triple bases
+  // of the rook are loaded, KQK nodes always.
+  EngineTablesOnce();
+  snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", SyzygyDir().c_str());
+  LoadSyzygy([](const char*) {});
+  auto probed = [](char piece) {
+    int n = 0, placements = 0;
+    for (int sq = 0; sq < 64; sq++) {
+      // The kings on e1 and e5; the black one not in check.
+      const int f = sq % 8, r = sq / 8;
+      if (f == 4 || r == 4 || (piece == 'Q' && std::abs(f - 4) == std::abs(r - 4))) continue;
+      std::string board;
+      for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+          const int at = 8 * rank + file;
+          const char c = at == 4 ? 'K' : at == 36 ? 'k' : at == sq ? piece : 0;
+          if (!c) {
+            empty++;
+            continue;
+          }
+          if (empty) board += std::to_string(empty);
+          empty = 0;
+          board += c;
+        }
+        if (empty) board += std::to_string(empty);
+        if (rank) board += '/';
+      }
+      TestPosition t;
+      t.SetFen(board + " w - - 0 1");
+      Eval(t.get(), -32000, 32000, 0);
+      int score;
+      n += SyzygyProbe(t.get(), 100, &score);
+      placements++;
+    }
+    return std::make_pair(n, placements);
+  };
+  const auto rookAlone = probed('R');
+  EXPECT_EQ(rookAlone.first, rookAlone.second);
+  snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s", dir.path().c_str());
+  LoadTarnoTripleBases();
+  EXPECT_EQ(probed('R').first, 0);
+  const auto queen = probed('Q');
+  EXPECT_EQ(queen.first, queen.second);
+  TARNO_TRIPLE_DIR[0] = 0;
+  TripleBaseDirectoryChanged();
+  SYZYGY.path[0] = 0;
+  LoadSyzygy([](const char*) {});
+}
+
 // Damaged and foreign files named like tables: each refused in one line,
 // the good ones load and answer, and nothing hangs.
 TEST(Syzygy, DamagedFilesAreRefusedAndTheRestLoads) {
   NEED_TABLES();
   Cartella dir;
   const std::string d = dir.path();
-  auto copy = [&](const std::string& name, size_t cut, long flipAt) {
+  // A copy of a table, cut at `cut` bytes (0: whole) and with the bytes
+  // [flipFrom, flipTo) flipped.
+  auto copy = [&](const std::string& name, size_t cut, long flipFrom, long flipTo = -1) {
     std::ifstream in(SyzygyDir() + "/" + name, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (cut) bytes.resize(cut);
-    if (flipAt >= 0) bytes[flipAt] = (char)~bytes[flipAt];
+    for (long i = flipFrom; i >= 0 && i < (flipTo < 0 ? flipFrom + 1 : flipTo); i++) bytes[i] = (char)~bytes[i];
     std::ofstream(d + "/" + name, std::ios::binary) << bytes;
   };
   copy("KQvK.rtbw", 0, -1);
@@ -243,6 +328,12 @@ TEST(Syzygy, DamagedFilesAreRefusedAndTheRestLoads) {
   copy("KRvK.rtbw", 100, -1);  // cut short
   copy("KBvK.rtbw", 0, 1);     // a flipped byte in the magic
   copy("KNvK.rtbw", 0, 4);     // a flipped byte in the header
+  // Flipped bytes in the layout after the header, which the library trips
+  // over while setting the table up: a WDL table, and a DTZ table beside a
+  // sound WDL one.
+  copy("KRvKN.rtbw", 0, 5, 64);
+  copy("KQvKR.rtbw", 0, -1);
+  copy("KQvKR.rtbz", 0, 5, 64);
   std::ofstream(d + "/KPvK.rtbw") << std::string(272, 'x');  // junk of a table's size
   ASSERT_EQ(mkfifo((d + "/KPvK.rtbz").c_str(), 0600), 0);
   Session s({}, "/no/such/folder:" + d);
@@ -252,7 +343,9 @@ TEST(Syzygy, DamagedFilesAreRefusedAndTheRestLoads) {
                                   "info string Syzygy table " + d + "/KNvK.rtbw refused",
                                   "info string Syzygy table " + d + "/KPvK.rtbw refused",
                                   "info string Syzygy table " + d + "/KPvK.rtbz refused: not a regular file",
-                                  std::string("info string Syzygy tables: 1 WDL, 1 DTZ, largest 3 men")})
+                                  "info string Syzygy table " + d + "/KRvKN.rtbw refused: the probing library fails on it",
+                                  "info string Syzygy table " + d + "/KQvKR.rtbz refused: the probing library fails on it",
+                                  std::string("info string Syzygy tables: 2 WDL, 1 DTZ, largest 4 men")})
     EXPECT_TRUE(HasLine(s.loadLines, want)) << want;
   const int score = LastScore(s.Go("fen 8/8/8/8/8/3k4/8/3KQ3 w - - 0 1", "depth 4"));
   EXPECT_GT(score, 20000);

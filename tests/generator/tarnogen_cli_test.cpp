@@ -73,7 +73,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{{"--all", "--mem"}, "--all takes a number of men from 3 to 6, not \"--mem\""},
                       Rifiuto{{"--plan", "--stats", "Q"}, "--plan shows the plan of a build: it does not go with"},
                       Rifiuto{{"--plan", "--verify", "--all", "3"}, "--plan shows the plan of a build"},
-                      Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds or checks total bases: it does not go with"}),
+                      Rifiuto{{"--mem", "--stats", "--all", "3"}, "--all builds or checks total bases: it does not go with"},
+                      // Nothing from an option reaches a batch script unchecked.
+                      Rifiuto{{"--slurm", "j", "--partition", "a;reboot", "Q"}, "--partition takes a Slurm partition name"},
+                      Rifiuto{{"--slurm", "j", "--partition", "-x", "Q"}, "--partition takes a Slurm partition name"},
+                      Rifiuto{{"--slurm", "j", "--partition", "a b", "Q"}, "--partition takes a Slurm partition name"},
+                      Rifiuto{{"--slurm", "j", "--time-limit", "1:00\n#SBATCH --wrap=x", "Q"}, "--time-limit takes a Slurm time"},
+                      Rifiuto{{"--slurm", "j", "--time-limit", "$(id)", "Q"}, "--time-limit takes a Slurm time"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--wrap=rm", "Q"}, "--sbatch-arg --wrap=rm: the scripts set --wrap"},
+                      // sbatch takes the beginning of a long option for the whole.
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--dep=afterok:1", "Q"}, "--sbatch-arg --dep=afterok:1: the scripts set --dependency"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--ch=/", "Q"}, "--sbatch-arg --ch=/: the scripts set --chdir"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "-D/", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--comment=$(id)", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--comment='a b'", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--slurm", "j", "--sbatch-arg", "--x=`id`", "Q"}, "--sbatch-arg takes one long sbatch option"},
+                      Rifiuto{{"--partition", "p", "Q"}, "--partition, --time-limit and --sbatch-arg go with --slurm DIR"},
+                      Rifiuto{{"--slurm", "j", "--verify", "Q"}, "--slurm writes scripts that build total bases"},
+                      Rifiuto{{"--slurm", "j", "--jobs", "2", "Q"}, "--slurm writes scripts that build total bases"},
+                      Rifiuto{{"--slurm", "j", "--plan", "Q"}, "--slurm writes scripts that build total bases"},
+                      Rifiuto{{"--slurm", "j"}, "--slurm needs --all N or base names"},
+                      Rifiuto{{"--slurm", "j", "Q;id"}, "Not a base name: \"Q;id\""}),
     [](const auto& i) {
       std::string s = std::to_string(i.index);
       for (const std::string& a : i.param.args)
@@ -96,14 +116,15 @@ TEST(TarnogenHelp, ListsEveryOptionAndOnlyOptionsThatParse) {
     elencate.push_back(parola);
     std::vector<std::string> args = {parola};
     // A value is shown in upper case after the option word.
-    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"}, {"DIR", "."}};
+    const std::map<std::string, std::string> esempi = {{"N", "3"}, {"J", "2"}, {"T", "2"}, {"SIZE", "1G"},
+                                                           {"DIR", "."}, {"NAME", "p"}, {"TIME", "9"}, {"ARG", "--qos=q"}};
     if (in >> valore && esempi.count(valore)) args.push_back(esempi.at(valore));
     args.push_back("--help");
     ProcessResult r = Tarnogen(c.path(), args);
     EXPECT_EQ(r.status, 0) << l << "\n" << r.out;
     EXPECT_EQ(r.out, h.out) << l;
   }
-  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--threads", "--max-memory", "--plan", "--stats", "--verify", "--noload", "--noload3", "--noload4",
+  for (const char* o : {"--mem", "--recurse", "--all", "--jobs", "--threads", "--max-memory", "--plan", "--slurm", "--partition", "--time-limit", "--sbatch-arg", "--stats", "--verify", "--noload", "--noload3", "--noload4",
                         "--noload5", "--noload6", "--noload-triple", "--TarnoTripleBase", "--help", "--version"})
     EXPECT_NE(std::find(elencate.begin(), elencate.end(), o), elencate.end()) << o;
   EXPECT_FALSE(c.exists("TarnoTotalBase"));

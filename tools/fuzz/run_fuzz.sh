@@ -78,7 +78,7 @@ for t in "${TARGETS[@]}"; do
   if [[ " $sources " == *" @engine "* ]]; then
     engine_archive
     sources=${sources//@engine/}
-    extra=(-I"$ROOT/engine" -I"$OUT/engine/generated" "$ENGINE_LIB" -lfathom -Wl,--wrap=exit -lpthread)
+    extra=(-I"$ROOT/engine" -I"$OUT/engine/generated" "$ENGINE_LIB" -Wl,--wrap=exit -lpthread -lfathom)
   fi
   # shellcheck disable=SC2086
   "$CXX" "${FLAGS[@]}" "${SANITIZE[@]}" -fsanitize=fuzzer $sources "${extra[@]}" -o "$OUT/fuzz_$t"
