@@ -3,32 +3,35 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-LineQueue::~LineQueue() {
-  if (reader_.joinable()) reader_.detach();
-}
+#include <thread>
 
 void LineQueue::Start(int fd) {
-  if (reader_.joinable()) reader_.join();
+  Join();
   {
     std::lock_guard<std::mutex> g(lock_);
     lines_.clear();
     ended_ = false;
+    reading_ = true;
   }
-  reader_ = std::thread([this, fd] { Read(fd); });
+  std::thread([this, fd] { Read(fd); }).detach();
 }
 
 void LineQueue::Join() {
-  if (reader_.joinable()) reader_.join();
+  std::unique_lock<std::mutex> g(lock_);
+  ready_.wait(g, [this] { return !reading_; });
 }
 
 void LineQueue::Push(Line line) {
   {
     std::lock_guard<std::mutex> g(lock_);
-    if (line.end) ended_ = true;
-    else lines_.push_back(std::move(line));
+    if (line.end) {
+      ended_ = true;
+      reading_ = false;
+    } else {
+      lines_.push_back(std::move(line));
+    }
   }
-  ready_.notify_one();
+  ready_.notify_all();
 }
 
 void LineQueue::Read(int fd) {

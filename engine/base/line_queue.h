@@ -6,7 +6,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class LineQueue {
  public:
@@ -23,12 +22,12 @@ class LineQueue {
   LineQueue() = default;
   LineQueue(const LineQueue&) = delete;
   LineQueue& operator=(const LineQueue&) = delete;
-  ~LineQueue();
 
-  // Starts the reader on descriptor fd. A reader that reached its end is
-  // joined first, so that a new input can follow (the fuzz sessions).
+  // Starts the reader on descriptor fd. The reader runs detached: the process
+  // may end while it waits on the descriptor or after it reached the end, and
+  // nobody joins it. A reader still reading is waited for first, so that a new
+  // input can follow (the fuzz sessions).
   void Start(int fd);
-  bool Started() const { return reader_.joinable(); }
   // Waits for the reader to reach the end of its input.
   void Join();
   // The next line, waiting while none is queued.
@@ -45,8 +44,8 @@ class LineQueue {
   std::mutex lock_;
   std::condition_variable ready_;
   std::deque<Line> lines_;
-  bool ended_ = false;
-  std::thread reader_;
+  bool ended_ = false;    // the reader queued the end of its input
+  bool reading_ = false;  // a reader runs and has not reached its end
 };
 
 // The engine's standard input: one queue, shared between its reader thread

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "smp/SMP.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "eval/static.h"
 #include "zobrist_keys.h"
 

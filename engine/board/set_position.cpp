@@ -8,8 +8,8 @@
 #include "eval/evaluation.h"
 #include "hash/eval_hash.h"
 #include "search/root_state.h"
-#include "tablebase/tarno_settings.h"
-#include "time/stop_check.h"
+#include "base/tarno_settings.h"
+#include "search/stop_check.h"
 #include "base/output.h"
 #include "moves/history.h"
 #include "board/make_move.h"
@@ -385,8 +385,8 @@ void NewGame(typePOS* POSITION, bool full) {
   for (int f = 0; f < 8; f++) POSITION->sq[56 + f] = backB[f];
   NEW_GAME = true;
   POSITION->StackHeight = 0;
-  PREVIOUS_DEPTH = 1000;
-  PREVIOUS_FAST = false;
+  ROOT.previous_depth = 1000;
+  ROOT.previous_fast = false;
   InitBitboards(POSITION);
   if (full) {
     HashClear();

@@ -7,14 +7,14 @@
 #include "eval/king_pawn.h"
 #include "eval/material_value.h"
 #include "hash/eval_hash.h"
-#include "smp/thread_count.h"
-#include "tablebase/tarno_settings.h"
+#include "base/thread_count.h"
+#include "base/tarno_settings.h"
 #include "base/output.h"
 #include "mobility.h"
 #include "eval/pawn_eval.h"
-#include "board/side_tables.h"
+#include "eval/side_tables.h"
 #include "eval/static.h"
-#include "tablebase/TarnoTripleValue.h"
+#include "eval/TarnoTripleValue.h"
 
 typeRand Rand[MAX_CPUS];
 

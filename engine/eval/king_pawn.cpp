@@ -6,7 +6,7 @@
 #include "eval/material_value.h"
 #include "hash/eval_hash.h"
 #include "eval/pawn_eval.h"
-#include "board/side_tables.h"
+#include "eval/side_tables.h"
 #include "eval/static.h"
 #include "eval/evaluation.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "board/side_tables.h"
+#include "eval/side_tables.h"
 
 typePAWNptr PAWNptr[8];
 

@@ -3,7 +3,7 @@
 #include "base/clock.h"
 #include "search/node_steps.h"
 #include "search/pv_node.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 
 bool Valid(const typePOS* P, uint32 m) { return P->wtm ? WhiteOK(P, m) : BlackOK(P, m); }
 

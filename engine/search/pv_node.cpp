@@ -30,7 +30,7 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
     if (d > hash_depth) hash_depth = d;
     if ((e->flags & FLAG_EXACT) && d >= depth && !exactHit) {
       RefreshAge(e);
-      if (!ANALYSING) exactHit = true, exactValue = value;
+      if (!ROOT.analysing) exactHit = true, exactValue = value;
     }
   });
   if (exactHit) return exactValue;

@@ -2,7 +2,7 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search/root_multipv.h"
 #include "search/root_node.h"
 #include "search/root_steps.h"
@@ -10,7 +10,7 @@
 template <Color Us> int AnalysisScout(typePOS* POSITION, int alpha, int BETA, int nd, bool check) {
   constexpr Color Them = Side<Us>::them;
   typePOS* const P = POSITION;
-  if (nd > 7 && nd > 15 && ANALYSING && alpha <= 32749) {
+  if (nd > 7 && nd > 15 && ROOT.analysing && alpha <= 32749) {
     bool high = true;
     int v = alpha;
     for (int d = nd - 12; d <= nd && high; d += 4) {
@@ -26,7 +26,7 @@ template <Color Us> int AnalysisScout(typePOS* POSITION, int alpha, int BETA, in
 }
 
 void AnalysisCurrmove(uint32 mv, int number, int depth) {
-  if (ANALYSING && depth > 23) SendCurrmove(mv, number);
+  if (ROOT.analysing && depth > 23) SendCurrmove(mv, number);
 }
 
 template <Color Us> int Analysis(typePOS* POSITION, int ALPHA, int BETA, int depth) {

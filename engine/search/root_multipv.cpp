@@ -4,7 +4,7 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
+#include "time/go_limits.h"
 #include "base/clock.h"
 #include "base/output.h"
 #include "search/root_analysis.h"
@@ -28,14 +28,14 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
   typePOS* const P = POSITION;
   memset(MPV, 0, sizeof MPV);
   SEND("info depth %d\n", depth / 2);
-  for (typeRootMoveList* r = ROOT_MOVE_LIST; r->move; r++) r->move &= 0x7fff;
+  for (typeRootMoveList* r = ROOT.move_list; r->move; r++) r->move &= 0x7fff;
   const uint64 key = P->DYN->HASH;
   // As at the single-line root: a restricted root stores nothing under its key.
-  const bool store = !SearchMovesGiven() && !ROOT_KEEP.active;
+  const bool store = !SearchMovesGiven() && !ROOT.keep.active;
   int best = NO_VALUE, alpha = -VALUE_MATE, good = 0;
 
-  for (int i = 0; ROOT_MOVE_LIST[i].move; i++) {
-    const uint32 mv = ROOT_MOVE_LIST[i].move & 0x7fff;
+  for (int i = 0; ROOT.move_list[i].move; i++) {
+    const uint32 mv = ROOT.move_list[i].move & 0x7fff;
     bool check;
     const int nd = MakeRootMove<Us>(P, mv, depth, check);
     AnalysisCurrmove(mv, i + 1, depth);
@@ -67,25 +67,25 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
       alpha = MPV[MULTI_PV - 1].Value;
       best = MPV[0].Value;
     }
-    ROOT_SCORE = best;
-    ROOT_BEST_MOVE = MPV[0].move;
-    ROOT_DEPTH = depth;
-    Information(P, (sint64)(GetClock() - START_CLOCK), -VALUE_MATE, best, VALUE_MATE);
+    ROOT.score = best;
+    ROOT.best_move = MPV[0].move;
+    ROOT.depth = depth;
+    Information(P, (sint64)(GetClock() - ROOT.start_clock), -VALUE_MATE, best, VALUE_MATE);
   }
 
   // The reported moves lead the next iteration, in their order.
   for (int k = 0; k < good; k++) {
     int j = k;
-    while (ROOT_MOVE_LIST[j].move && (ROOT_MOVE_LIST[j].move & 0x7fff) != MPV[k].move) j++;
-    if (!ROOT_MOVE_LIST[j].move) continue;
-    const typeRootMoveList t = ROOT_MOVE_LIST[k];
-    ROOT_MOVE_LIST[k] = ROOT_MOVE_LIST[j];
-    ROOT_MOVE_LIST[j] = t;
+    while (ROOT.move_list[j].move && (ROOT.move_list[j].move & 0x7fff) != MPV[k].move) j++;
+    if (!ROOT.move_list[j].move) continue;
+    const typeRootMoveList t = ROOT.move_list[k];
+    ROOT.move_list[k] = ROOT.move_list[j];
+    ROOT.move_list[j] = t;
   }
 
-  ROOT_DEPTH = depth;
+  ROOT.depth = depth;
   if (store && MPV[0].move) HashExact(P, MPV[0].move, depth, MPV[0].Value, FLAG_EXACT);
-  Information(P, (sint64)(GetClock() - START_CLOCK), -VALUE_MATE, MPV[0].Value, VALUE_MATE);
+  Information(P, (sint64)(GetClock() - ROOT.start_clock), -VALUE_MATE, MPV[0].Value, VALUE_MATE);
   return MPV[0].Value;
 }
 

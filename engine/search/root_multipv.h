@@ -2,7 +2,7 @@
 // line each.
 #pragma once
 #include "position.h"
-#include "uci/report.h"
+#include "search/report.h"
 
 template <Color Us> int MultiPV(typePOS* POSITION, int depth);
 

@@ -2,10 +2,10 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
+#include "time/go_limits.h"
 #include "base/clock.h"
 #include "base/output.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
 
@@ -15,15 +15,15 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
   if (BETA > 30000) BETA = 30000;
   if (ALPHA < -30000) ALPHA = -30000;
   SEND("info depth %d\n", depth / 2);
-  for (typeRootMoveList* r = ROOT_MOVE_LIST; r->move; r++) r->move &= 0x7fff;
+  for (typeRootMoveList* r = ROOT.move_list; r->move; r++) r->move &= 0x7fff;
   const uint64 key = P->DYN->HASH;
   // A root restricted to some moves knows nothing certain of the position
   // itself: it stores nothing under the root key.
-  const bool store = !SearchMovesGiven() && !ROOT_KEEP.active;
+  const bool store = !SearchMovesGiven() && !ROOT.keep.active;
   int alpha = ALPHA, best = NO_VALUE;
 
-  for (int i = 0; ROOT_MOVE_LIST[i].move; i++) {
-    const uint32 mv = ROOT_MOVE_LIST[i].move & 0x7fff;
+  for (int i = 0; ROOT.move_list[i].move; i++) {
+    const uint32 mv = ROOT.move_list[i].move & 0x7fff;
     bool check;
     const int nd = MakeRootMove<Us>(P, mv, depth, check);
     if (ANALYSIS) AnalysisCurrmove(mv, i + 1, depth);
@@ -36,23 +36,23 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
     } else {
       // Another move threatens the best one: the clock gives the battle time.
       v = RootScout<Us>(P, alpha, BETA, nd, check, [] {
-        BATTLE_MOVE = true;
-        EASY_MOVE = false;
+        ROOT.battle_move = true;
+        ROOT.easy_move = false;
       });
     }
     UndoMove<Us>(P, mv);
     if (Stopped(P)) return 0;
-    ROOT_MOVE_LIST[i].move = mv | ((uint32)((v > alpha ? v : ALPHA) + 0x8000) << 16);
+    ROOT.move_list[i].move = mv | ((uint32)((v > alpha ? v : ALPHA) + 0x8000) << 16);
     if (v > best) {
       if (v > alpha) {
         if (store) HashLower(key, mv, depth, v);
-        ROOT_BEST_MOVE = mv;
-        ROOT_SCORE = v;
-        ROOT_DEPTH = depth;
-        if (v < BETA) Information(P, (sint64)(GetClock() - START_CLOCK), ALPHA, v, BETA);
+        ROOT.best_move = mv;
+        ROOT.score = v;
+        ROOT.depth = depth;
+        if (v < BETA) Information(P, (sint64)(GetClock() - ROOT.start_clock), ALPHA, v, BETA);
         if (!ANALYSIS) {
-          BAD_MOVE = v < ROOT_PREVIOUS - 25;
-          if (BAD_MOVE) EASY_MOVE = false;
+          ROOT.bad_move = v < ROOT.previous - 25;
+          if (ROOT.bad_move) ROOT.easy_move = false;
         }
       }
       best = v;
@@ -60,18 +60,18 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
     if (v > alpha) {
       alpha = v;
     } else if (i == 0 && !ANALYSIS) {
-      BAD_MOVE = true;
-      EASY_MOVE = false;
+      ROOT.bad_move = true;
+      ROOT.easy_move = false;
     }
     if (v >= BETA) break;
   }
-  SortRootListByScore(ROOT_MOVE_LIST);
-  ROOT_DEPTH = depth;
+  SortRootListByScore(ROOT.move_list);
+  ROOT.depth = depth;
   if (store) {
     if (best <= ALPHA) HashUpper(key, depth, ALPHA);
-    else if (best < BETA) HashExact(P, ROOT_BEST_MOVE, depth, best, FLAG_EXACT);
+    else if (best < BETA) HashExact(P, ROOT.best_move, depth, best, FLAG_EXACT);
   }
-  Information(P, (sint64)(GetClock() - START_CLOCK), ALPHA, best, BETA);
+  Information(P, (sint64)(GetClock() - ROOT.start_clock), ALPHA, best, BETA);
   return best;
 }
 

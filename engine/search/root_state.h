@@ -1,23 +1,15 @@
 // Root state of the current search. It is read and written by thread 0 (the
 // controlling thread) alone; the other search threads never touch it, except
-// ANALYSING, which is set before a search starts and only read during it.
+// ROOT.analysing, which is set before a search starts and only read during it.
 #pragma once
 #include "bits.h"
-#include "smp/thread_count.h"
+#include "base/thread_count.h"
 
 struct typeRootMoveList {
   uint32 move;  // move word in the low 15 bits, sort key above
   uint64 nodes;
 };
 
-extern uint32 ROOT_BEST_MOVE;
-extern int ROOT_SCORE, ROOT_DEPTH, ROOT_PREVIOUS;
-extern int PREVIOUS_DEPTH;
-extern bool PREVIOUS_FAST;
-extern bool EASY_MOVE, BAD_MOVE, BATTLE_MOVE;
-extern uint64 START_CLOCK, INIT_CLOCK;
-extern bool ANALYSING;
-extern typeRootMoveList ROOT_MOVE_LIST[256];
 
 // The root moves the search may choose among (besides the GUI's searchmoves),
 // set by the driver before each search: those that keep the triple bases'
@@ -31,13 +23,28 @@ struct typeRootKeep {
   bool scored;
   int score;
 };
-extern typeRootKeep ROOT_KEEP;
+struct typeRootState {
+  uint32 best_move = 0;
+  int score = 0, depth = 0, previous = -30000;
+  // The depth the previous search reached and whether it ended early.
+  int previous_depth = 1000;
+  bool previous_fast = false;
+  // The time manager's signals from the root: an obvious move, a falling
+  // score, a close fight between moves.
+  bool easy_move = false, bad_move = false, battle_move = false;
+  uint64 start_clock = 0, init_clock = 0;
+  bool analysing = false;
+  typeRootMoveList move_list[256] = {};
+  typeRootKeep keep = {};
+};
+// The one root state, the controlling thread's.
+extern typeRootState ROOT;
 inline int RootReportScore(int searched) {
-  return ROOT_KEEP.scored && searched > -25000 && searched < 25000 ? ROOT_KEEP.score : searched;
+  return ROOT.keep.scored && searched > -25000 && searched < 25000 ? ROOT.keep.score : searched;
 }
 inline bool RootKept(uint32 mv) {
-  if (!ROOT_KEEP.active) return true;
-  for (int i = 0; i < ROOT_KEEP.count; i++)
-    if (ROOT_KEEP.moves[i] == (mv & 0x7fff)) return true;
+  if (!ROOT.keep.active) return true;
+  for (int i = 0; i < ROOT.keep.count; i++)
+    if (ROOT.keep.moves[i] == (mv & 0x7fff)) return true;
   return false;
 }

@@ -4,9 +4,9 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
-#include "uci/report.h"
+#include "time/go_limits.h"
+#include "search/stop_check.h"
+#include "search/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
 
@@ -16,7 +16,7 @@ template <Color Us> void TopAnalysis(typePOS* POSITION) {
   typePOS* const P = POSITION;
   // The analysis root leaves the clock's root flags alone: start them clear
   // so that a timed analysis (AlwaysAnalyze) runs on the ordinary time.
-  EASY_MOVE = BAD_MOVE = BATTLE_MOVE = false;
+  ROOT.easy_move = ROOT.bad_move = ROOT.battle_move = false;
   // Lines of an earlier search are never shown again.
   memset(MPV, 0, sizeof MPV);
   MULTI_PV_ROOT = MULTI_PV != 1;
@@ -32,11 +32,11 @@ template <Color Us> void TopAnalysis(typePOS* POSITION) {
   }
 
   for (int depth = 2; depth <= 250; depth += 2) {
-    if (depth < 14 || ROOT_SCORE > 25000 || ROOT_SCORE < -25000 || MULTI_PV != 1)
+    if (depth < 14 || ROOT.score > 25000 || ROOT.score < -25000 || MULTI_PV != 1)
       Analysis<Us>(P, -VALUE_MATE, VALUE_MATE, depth);
     else
       AspirationLoop([&](int L, int U) { return Analysis<Us>(P, L, U, depth); });
-    ROOT_PREVIOUS = ROOT_SCORE;
+    ROOT.previous = ROOT.score;
     CheckDone(P, depth / 2);
   }
 }

@@ -2,8 +2,8 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "time/go_limits.h"
+#include "search/stop_check.h"
 #include "search/exclude_node.h"
 #include "search/root_node.h"
 #include "search/root_steps.h"
@@ -11,7 +11,7 @@
 
 template <Color Us> void Top(typePOS* POSITION) {
   typePOS* const P = POSITION;
-  if (ANALYSING || ALWAYS_ANALYZE) {
+  if (ROOT.analysing || ALWAYS_ANALYZE) {
     TopAnalysis<Us>(P);
     return;
   }
@@ -23,18 +23,18 @@ template <Color Us> void Top(typePOS* POSITION) {
   // Instant move: a deep exact entry whose move stays clearly best (not
   // while the root is limited to the moves that keep the triple result or to
   // the GUI's searchmoves).
-  if (!ROOT_KEEP.active && !SearchMovesGiven() && h.exactDepth >= PREVIOUS_DEPTH - 6 && h.trans == h.exactMove &&
-      h.exactMove && !UCI_PONDER && PREVIOUS_FAST && PREVIOUS_DEPTH > 17 && ALLOW_INSTANT_MOVE &&
+  if (!ROOT.keep.active && !SearchMovesGiven() && h.exactDepth >= ROOT.previous_depth - 6 && h.trans == h.exactMove &&
+      h.exactMove && !UCI_PONDER && ROOT.previous_fast && ROOT.previous_depth > 17 && ALLOW_INSTANT_MOVE &&
       MoveOK<Us>(P, h.exactMove) && -25000 < h.exactValue && h.exactValue <= 24999) {
-    ROOT_BEST_MOVE = h.exactMove;
-    ROOT_SCORE = h.exactValue;
-    ROOT_DEPTH = h.exactDepth;
-    PREVIOUS_FAST = false;
-    const int v = inCheck ? ExcludeCheck<Us>(P, h.exactValue - 50, PREVIOUS_DEPTH - 6, h.exactMove)
-                          : Exclude<Us>(P, h.exactValue - 50, PREVIOUS_DEPTH - 6, h.exactMove);
+    ROOT.best_move = h.exactMove;
+    ROOT.score = h.exactValue;
+    ROOT.depth = h.exactDepth;
+    ROOT.previous_fast = false;
+    const int v = inCheck ? ExcludeCheck<Us>(P, h.exactValue - 50, ROOT.previous_depth - 6, h.exactMove)
+                          : Exclude<Us>(P, h.exactValue - 50, ROOT.previous_depth - 6, h.exactMove);
     if (v < h.exactValue - 50) return;
   }
-  PREVIOUS_FAST = true;
+  ROOT.previous_fast = true;
 
   const int n =
       BuildRootList<Us>(P, LIST, end, h.trans, [](uint32 mv) { return SearchMoveAllowed(mv) && RootKept(mv); });
@@ -44,12 +44,12 @@ template <Color Us> void Top(typePOS* POSITION) {
   }
 
   for (int depth = 2; depth <= 250; depth += 2) {
-    BAD_MOVE = BATTLE_MOVE = false;
-    if (depth <= 13 || ROOT_SCORE > 25000 || ROOT_SCORE < -25000) Root<Us>(P, -VALUE_MATE, VALUE_MATE, depth);
+    ROOT.bad_move = ROOT.battle_move = false;
+    if (depth <= 13 || ROOT.score > 25000 || ROOT.score < -25000) Root<Us>(P, -VALUE_MATE, VALUE_MATE, depth);
     else AspirationLoop([&](int L, int U) { return Root<Us>(P, L, U, depth); });
     if (depth == 2)
-      EASY_MOVE = n == 1 || ROOT_MOVE_LIST[0].move - ROOT_MOVE_LIST[1].move > 0xc7ffffu;
-    ROOT_PREVIOUS = ROOT_SCORE;
+      ROOT.easy_move = n == 1 || ROOT.move_list[0].move - ROOT.move_list[1].move > 0xc7ffffu;
+    ROOT.previous = ROOT.score;
     CheckDone(P, depth / 2);
   }
 }

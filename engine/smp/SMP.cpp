@@ -10,7 +10,7 @@
 #include "hash/Zobrist.h"
 #include "hash/thread_tables.h"
 #include "search/node_steps.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "base/output.h"
 
 bool SMP_SEARCH = false;

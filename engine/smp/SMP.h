@@ -25,7 +25,7 @@
 
 #include "moves/next_move.h"
 #include "position.h"
-#include "smp/thread_count.h"
+#include "base/thread_count.h"
 
 // The pools grow with the thread count of the search. Each thread has its
 // position records: the root or its share of a split point, and one more for

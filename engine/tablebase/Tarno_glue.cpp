@@ -13,7 +13,7 @@
 #include "eval/evaluation.h"
 #include "hash/eval_hash.h"
 #include "tablebase/Syzygy.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 #include "base/output.h"
 #include "board/make_move.h"
 #include "moves/move_gen.h"

@@ -4,8 +4,8 @@
 #include "mobility.h"
 #include "moves/move_gen.h"
 #include "search/root_state.h"
-#include "tablebase/TarnoTripleValue.h"
-#include "tablebase/tarno_settings.h"
+#include "eval/TarnoTripleValue.h"
+#include "base/tarno_settings.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ TripleResult TripleRootResult(typePOS* POSITION, uint32 mv) {
 
 void KeepTripleRootResult(typePOS* POSITION, const uint32* gui) {
   typePOS* const P = POSITION;
-  ROOT_KEEP.active = ROOT_KEEP.scored = false;
-  ROOT_KEEP.count = 0;
+  ROOT.keep.active = ROOT.keep.scored = false;
+  ROOT.keep.count = 0;
   if (!TARNO_LOAD || SEARCH_TARNO_BASES || POPCNT(P->OccupiedBW) > 5) return;
 
   Mobility(P);
@@ -90,21 +90,21 @@ void KeepTripleRootResult(typePOS* POSITION, const uint32* gui) {
   int ranks[256];
   for (int i = 0; i < legal; i++) ranks[i] = results[i];
   KeepRootMoves(moves, ranks, legal, best, gui, 0);
-  ROOT_KEEP.scored = false;
+  ROOT.keep.scored = false;
 }
 
 void KeepRootMoves(const uint32* moves, const int* ranks, int legal, int best, const uint32* gui, int score) {
-  ROOT_KEEP.active = ROOT_KEEP.scored = false;
-  ROOT_KEEP.count = 0;
+  ROOT.keep.active = ROOT.keep.scored = false;
+  ROOT.keep.count = 0;
   int kept = 0;
   for (int i = 0; i < legal; i++)
-    if (ranks[i] == best && (!gui || Listed(gui, moves[i]))) ROOT_KEEP.moves[kept++] = moves[i];
-  ROOT_KEEP.moves[kept] = 0;
+    if (ranks[i] == best && (!gui || Listed(gui, moves[i]))) ROOT.keep.moves[kept++] = moves[i];
+  ROOT.keep.moves[kept] = 0;
   // None of the GUI's moves keeps the result: no restriction, and the
   // searched moves' scores stand.
   if (kept == 0) return;
-  ROOT_KEEP.scored = true;
-  ROOT_KEEP.score = score;
+  ROOT.keep.scored = true;
+  ROOT.keep.score = score;
   // Every move keeps the result: no restriction.
   if (kept == legal) return;
   if (gui) {
@@ -112,6 +112,6 @@ void KeepRootMoves(const uint32* moves, const int* ranks, int legal, int best, c
     for (int i = 0; i < legal; i++) listed += Listed(gui, moves[i]);
     if (kept == listed) return;
   }
-  ROOT_KEEP.count = kept;
-  ROOT_KEEP.active = true;
+  ROOT.keep.count = kept;
+  ROOT.keep.active = true;
 }

@@ -1,10 +1,7 @@
 #include "time/time_manager.h"
 
-#include "search/root_state.h"
-#include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
 #include "base/clock.h"
+#include "time/go_limits.h"
 
 sint64 ABSOLUTE_TIME = NO_TIME_LIMIT, DESIRED_TIME = NO_TIME_LIMIT;
 sint64 EASY_TIME = NO_TIME_LIMIT, ORDINARY_TIME = NO_TIME_LIMIT, BATTLE_TIME = NO_TIME_LIMIT;
@@ -75,7 +72,7 @@ void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
   SetSoftLimits(desired, desired / 4, 3 * desired / 4);
 }
 
-void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg) {
+void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg, bool ponder) {
   const sint64 I = INCREMENT;
   // A budget of nothing (an empty clock at the start of the control) counts
   // as the smallest one, so that the ratios stay finite.
@@ -103,9 +100,9 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
     const sint64 D = E / 20;
     if (I >= D) {
       absolute = E / 2;
-      desired = I + E / (UCI_PONDER ? 24 : 30);
+      desired = I + E / (ponder ? 24 : 30);
     } else {
-      const sint64 K = UCI_PONDER ? 44 : 50;
+      const sint64 K = ponder ? 44 : 50;
       desired = I + MulDiv(E, D, K * D - 20 * I);
       absolute = MulDiv(E, D, 5 * D - 3 * I);
     }
@@ -131,13 +128,4 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
   ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
   if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
   SetSoftLimits(desired, desired / 4, 3 * (desired / 4));
-}
-
-void ponderhit() {
-  if (!DO_PONDER) return;
-  PONDER_HIT = true;
-  DO_PONDER = false;
-  NEW_PONDERHIT = true;
-  SetCheckInterval(ABSOLUTE_TIME);  // the hard limit now counts from here
-  ABSOLUTE_TIME += (sint64)(GetClock() - START_CLOCK);
 }

@@ -37,6 +37,5 @@ extern sint64 total_white_time, total_black_time;
 extern int old_mtg;
 
 void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg);
-void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg);
-// `ponderhit`: the pondering search goes on under the clock.
-void ponderhit();
+// ponder: the interface may think on the opponent's time (the Ponder option).
+void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg, bool ponder);

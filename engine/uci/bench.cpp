@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/search.h"
-#include "smp/thread_count.h"
-#include "uci/report.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "uci/search_driver.h"
+#include "base/thread_count.h"
+#include "search/report.h"
+#include "uci/go_command.h"
+#include "search/stop_check.h"
 #include "base/clock.h"
 #include "base/output.h"
 #include "uci/input.h"

@@ -8,10 +8,10 @@
 
 #include "board/set_position.h"
 #include "eval/evaluation.h"
-#include "smp/thread_count.h"
+#include "base/thread_count.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 #include "uci/bench.h"
 #include "uci/input.h"
 #include "uci/perft.h"

@@ -16,10 +16,10 @@
 #include "hash/pawn_hash.h"
 #include "hash/Zobrist.h"
 #include "search/search_options.h"
-#include "smp/thread_count.h"
+#include "base/thread_count.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 #include "time/time_manager.h"
 #include "uci/input.h"
 

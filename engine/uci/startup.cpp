@@ -4,7 +4,7 @@
 #include "eval/evaluation.h"
 #include "eval/king_pawn.h"
 #include "eval/material_value.h"
-#include "smp/thread_count.h"
+#include "base/thread_count.h"
 #include "uci/options.h"
 #include "moves/history.h"
 #include "moves/move_gen.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "search/root_state.h"
-#include "search/search.h"
+#include "uci/search_driver.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "uci/go_command.h"
+#include "search/stop_check.h"
 #include "search/node_steps.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search/root_multipv.h"
 #include "search_fixture.h"
 
@@ -244,8 +244,8 @@ TEST_F(AnalysisTest, AlwaysAnalyzeNeverPlaysAnInstantMove) {
     const std::vector<uint32> legal = LegalMoves(P);
     ASSERT_EQ(legal.size(), 1u);
     HashExact(P, legal[0], 24, 300, FLAG_EXACT);
-    PREVIOUS_DEPTH = 24;
-    PREVIOUS_FAST = true;
+    ROOT.previous_depth = 24;
+    ROOT.previous_fast = true;
     ALLOW_INSTANT_MOVE = true;
     ALWAYS_ANALYZE = always;
     std::string text = std::string("fen ") + fen;

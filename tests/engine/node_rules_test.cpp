@@ -14,7 +14,7 @@
 #include "search/qsearch.h"
 #include "search/qsearch_pv.h"
 #include "search/root_state.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "search_fixture.h"
 
 namespace {
@@ -24,7 +24,7 @@ class NodeRulesTest : public ::testing::Test {
   static void SetUpTestSuite() { StartEngineTables(); }
   void SetUp() override {
     POLL_INPUT = false;
-    ANALYSING = false;  // an exact entry ends a PV node only outside analysis
+    ROOT.analysing = false;  // an exact entry ends a PV node only outside analysis
     NewGame(pos.get(), true);
   }
   void TearDown() override { POLL_INPUT = true; }

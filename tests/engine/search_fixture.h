@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "search/search.h"
-#include "time/go_command.h"
+#include "uci/search_driver.h"
+#include "uci/go_command.h"
 #include "board/set_position.h"
 #include "test_positions.h"
 

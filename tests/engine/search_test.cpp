@@ -6,10 +6,10 @@
 
 #include "eval/evaluation.h"
 #include "search/root_state.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "board/make_move.h"
 #include "search/node_steps.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "search_fixture.h"
 
 namespace {
@@ -123,7 +123,7 @@ TEST_F(SearchTest, DepthLimitEndsAfterThatIteration) {
   EXPECT_EQ(r.output.find("info depth 4\n"), std::string::npos);
   EXPECT_FALSE(r.bestmove.empty());
   EXPECT_NE(r.bestmove, "NULL");
-  EXPECT_EQ(ROOT_DEPTH, 6);
+  EXPECT_EQ(ROOT.depth, 6);
 }
 
 TEST(ScoreText, MateDistancesAndBounds) {

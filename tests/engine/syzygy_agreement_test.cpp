@@ -19,7 +19,7 @@
 #include "engine_setup.h"
 #include "engine_syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "eval/evaluation.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 #include "common_tarnogen.h"
 #include "engine_setup.h"
 #include "engine_syzygy.h"

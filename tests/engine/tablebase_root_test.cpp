@@ -13,7 +13,7 @@
 #include "pipe_process.h"
 #include "engine_setup.h"
 #include "board/make_move.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 #include "board/set_position.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "search/root_state.h"
 #include "search/search_options.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "uci/go_command.h"
+#include "search/stop_check.h"
 #include "time/time_manager.h"
 #include "base/clock.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "hash/Zobrist.h"
 #include "search_fixture.h"
 
@@ -53,7 +53,7 @@ void ExpectLimits(const Limits& l) {
   EXPECT_EQ(EASY_TIME, l.easy);
   EXPECT_EQ(ORDINARY_TIME, l.ordinary);
   EXPECT_EQ(BATTLE_TIME, l.desired);
-  EXPECT_EQ(ANALYSING, l.analysing);
+  EXPECT_EQ(ROOT.analysing, l.analysing);
 }
 
 TEST_F(TimeControlTest, DefaultManager) {
@@ -184,8 +184,8 @@ TEST_F(TimeControlTest, PonderMoveSearchOnlyWithinTheClock) {
     HashClear();
     Go(c.go, start);
     STOP = false;
-    ROOT_BEST_MOVE = MoveOf(pos.get(), "e2e4");
-    START_CLOCK = GetClock() - (c.pastHardLimit ? (uint64)ABSOLUTE_TIME + 1000 : 0);
+    ROOT.best_move = MoveOf(pos.get(), "e2e4");
+    ROOT.start_clock = GetClock() - (c.pastHardLimit ? (uint64)ABSOLUTE_TIME + 1000 : 0);
     char line[BESTMOVE_TEXT_SIZE];
     const std::string text = BestMoveText(pos.get(), line);
     if (c.ponder) {
@@ -196,7 +196,7 @@ TEST_F(TimeControlTest, PonderMoveSearchOnlyWithinTheClock) {
   }
   POLL_INPUT = true;
   DO_INFINITE = false;
-  ROOT_BEST_MOVE = 0;
+  ROOT.best_move = 0;
 }
 
 TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
@@ -318,7 +318,7 @@ TEST_F(TimeControlTest, GoLineWords) {
     EXPECT_EQ(ABSOLUTE_TIME, c.absolute);
     EXPECT_EQ(DO_INFINITE, c.infinite);
     EXPECT_EQ(DO_PONDER, c.ponder);
-    EXPECT_EQ(ANALYSING, c.analysing);
+    EXPECT_EQ(ROOT.analysing, c.analysing);
   }
 }
 
@@ -348,7 +348,7 @@ TEST_F(TimeControlTest, SearchMovesList) {
 TEST_F(TimeControlTest, PonderhitCountsTheHardLimitFromTheHit) {
   Go("go ponder wtime 60000 btime 60000");
   ABSOLUTE_TIME = 5000000;
-  START_CLOCK = GetClock() - 3000000;  // three seconds of pondering
+  ROOT.start_clock = GetClock() - 3000000;  // three seconds of pondering
   ponderhit();
   EXPECT_TRUE(PONDER_HIT);
   EXPECT_FALSE(DO_PONDER);
@@ -416,15 +416,15 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
     DEPTH = 9;
     EASY_TIME = 10000000, ORDINARY_TIME = 20000000, BATTLE_TIME = 30000000, ABSOLUTE_TIME = 40000000;
     DO_PONDER = c.ponder, DO_INFINITE = c.infinite, NEW_PONDERHIT = c.newPonderhit;
-    EASY_MOVE = c.easy, BAD_MOVE = c.bad, BATTLE_MOVE = c.battle;
+    ROOT.easy_move = c.easy, ROOT.bad_move = c.bad, ROOT.battle_move = c.battle;
     USE_ALTERNATIVE_TIME = c.alternative;
     SHORT_CLOCK = c.shortClock;
     time_factor = c.factor;
     INCREASED_DEPTH = false;
-    ROOT_BEST_MOVE = c.noMoveYet ? 0 : MakeMoveWord(E2, E4);
+    ROOT.best_move = c.noMoveYet ? 0 : MakeMoveWord(E2, E4);
     STOP = false;
     LAST_MESSAGE = (sint64)(c.elapsed * 1000000);  // no statistics line here
-    START_CLOCK = GetClock() - (uint64)(c.elapsed * 1000000);
+    ROOT.start_clock = GetClock() - (uint64)(c.elapsed * 1000000);
     JUMP_IS_SET = true;
     bool halted = false;
     try {
@@ -456,7 +456,7 @@ TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
   DEPTH = 255;
   DO_INFINITE = true;
   JUMP_IS_SET = true;
-  START_CLOCK = GetClock() - 1500000;
+  ROOT.start_clock = GetClock() - 1500000;
   LAST_MESSAGE = 0;
   testing::internal::CaptureStdout();
   CheckDone(p.get(), 0);

@@ -21,10 +21,10 @@
 #include "engine_setup.h"
 #include "engine_triple_basi.h"
 #include "search/root_state.h"
-#include "tablebase/TarnoTripleValue.h"
+#include "eval/TarnoTripleValue.h"
 #include "tablebase/TripleRootMoves.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 #include "eval/evaluation.h"
 #include "mobility.h"
 #include "triple_accordo.h"
@@ -205,22 +205,22 @@ void KeptMovesAreThoseThatKeepTheTotalBasesResult() {
       }
       ok &= best == root;
       KeepTripleRootResult(P, nullptr);
-      ok &= ROOT_KEEP.active == !thrown.empty();
+      ok &= ROOT.keep.active == !thrown.empty();
       ok &= Kept(legal) == (thrown.empty() ? std::set<uint32>(legal.begin(), legal.end()) : keep);
       if (!thrown.empty()) {
         restricted++;
         const uint32 both[] = {thrown[0], *keep.begin(), 0}, none[] = {thrown[0], 0};
         KeepTripleRootResult(P, both);
-        ok &= ROOT_KEEP.active && Kept(legal) == std::set<uint32>{*keep.begin()};
+        ok &= ROOT.keep.active && Kept(legal) == std::set<uint32>{*keep.begin()};
         KeepTripleRootResult(P, none);
-        ok &= !ROOT_KEEP.active;
+        ok &= !ROOT.keep.active;
       }
       ok &= P->DYN == P->DYN_ROOT;
       if (!ok && wrong++ == 0) first = triple_fen(P);
     }, mat.blackKing);
   }
   SEARCH_TARNO_BASES = true;
-  ROOT_KEEP.active = false;
+  ROOT.keep.active = false;
   testing::internal::CaptureStdout();
   SetTotalBaseCache(1);
   testing::internal::GetCapturedStdout();

@@ -22,10 +22,10 @@
 #include "search/node_steps.h"
 #include "search/root_state.h"
 #include "smp/SMP.h"
-#include "smp/thread_count.h"
-#include "time/stop_check.h"
+#include "base/thread_count.h"
+#include "search/stop_check.h"
 #include "uci/input.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "engine_setup.h"
 #include "search_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "engine_setup.h"
 #include "engine_triple_basi.h"
 #include "hash/thread_tables.h"
-#include "tablebase/TarnoTripleValue.h"
+#include "eval/TarnoTripleValue.h"
 #include "triple_accordo.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "TarnoTripleBase.h"
 #include "engine_setup.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 
 TripleBasi::TripleBasi(const std::vector<std::string>& totali, const std::vector<std::string>& triple) {
   std::vector<std::string> a = {"--mem", "--recurse"};

@@ -22,9 +22,9 @@
 #include "TarnoTotalBase.h"
 #include "TarnoTripleBase.h"
 #include "moves/move_gen.h"
-#include "tablebase/TarnoTripleValue.h"
+#include "eval/TarnoTripleValue.h"
 #include "tablebase/Tarno_glue.h"
-#include "tablebase/tarno_settings.h"
+#include "base/tarno_settings.h"
 #include "triple_accordo.h"
 #include "uci/startup.h"
 

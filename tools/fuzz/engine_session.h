@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "board/set_position.h"
-#include "search/search.h"
+#include "uci/search_driver.h"
 #include "tablebase/Tarno_glue.h"
-#include "time/go_command.h"
+#include "time/go_limits.h"
 #include "base/line_queue.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "uci/input.h"
 #include "uci/options.h"
 #include "uci/startup.h"

@@ -12,7 +12,7 @@
 # it needs) and, optionally, a seed program in SEEDS[NAME]: a main() taking the
 # corpus directory, built without the fuzzer runtime. The word @engine among
 # the sources stands for the whole engine and library without main(), built
-# once per run into an archive.
+# once per run into an archive, with the Syzygy probing library it calls.
 set -euo pipefail
 
 TARGETS=(block index triple uci fen)

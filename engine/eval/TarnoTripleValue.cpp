@@ -1,4 +1,4 @@
-#include "tablebase/TarnoTripleValue.h"
+#include "eval/TarnoTripleValue.h"
 
 #include "TarnoTriple_sonda.h"
 #include "board/make_move.h"

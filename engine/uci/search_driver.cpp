@@ -1,18 +1,18 @@
-#include "search/search.h"
+#include "uci/search_driver.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "search/root_state.h"
 #include "smp/SMP.h"
-#include "tablebase/tarno_settings.h"
-#include "time/go_command.h"
-#include "time/stop_check.h"
+#include "base/tarno_settings.h"
+#include "time/go_limits.h"
+#include "search/stop_check.h"
 #include "base/clock.h"
 #include "base/output.h"
 #include "uci/input.h"
 #include "board/make_move.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "board/set_position.h"
 #include "tablebase/Tarno_glue.h"
 #include "tablebase/SyzygyRootMoves.h"
@@ -43,11 +43,11 @@ void Search(typePOS* POSITION) {
   typePOS* const P = POSITION;
   NEW_GAME = false;
   SMP_SEARCH = false;
-  START_CLOCK = GetClock();
-  INIT_CLOCK = ProcessorClock();
+  ROOT.start_clock = GetClock();
+  ROOT.init_clock = ProcessorClock();
   PONDER_HIT = false;
-  ROOT_SCORE = ROOT_DEPTH = 0;
-  ROOT_BEST_MOVE = 0;
+  ROOT.score = ROOT.depth = 0;
+  ROOT.best_move = 0;
   REPORT_POSITION = P;
   MULTI_PV_ROOT = false;
 
@@ -58,7 +58,7 @@ void Search(typePOS* POSITION) {
   P->nodes = 0;
   ResetReports(P);
 
-  if (ANALYSING) {
+  if (ROOT.analysing) {
     // In analysis a game position counts for repetition only once it occurred twice.
     const long current = P->DYN - P->DYN_ROOT;
     for (long i = 0; i < current; i++) {
@@ -79,13 +79,13 @@ void Search(typePOS* POSITION) {
 
   IncrementAge();
   SEARCH_TARNO_BASES = true;
-  ROOT_KEEP.active = ROOT_KEEP.scored = false;
+  ROOT.keep.active = ROOT.keep.scored = false;
   // A root in a registered total base is answered from the tables, unless
   // the GUI's searchmoves leave the tables' move out: then the search chooses.
   uint32 tableMove;
   int tableScore;
   if (TarnoFare(P, &tableMove, &tableScore) && SearchMoveAllowed(tableMove)) {
-    TableAnswer(P, (sint64)(GetClock() - START_CLOCK), tableMove, tableScore);
+    TableAnswer(P, (sint64)(GetClock() - ROOT.start_clock), tableMove, tableScore);
     char best[BESTMOVE_TEXT_SIZE], move[8];
     snprintf(best, sizeof best, "bestmove %s\n", Notate(tableMove, move));
     AnswerAfterWait(P, best);
@@ -99,8 +99,8 @@ void Search(typePOS* POSITION) {
   const uint32* gui = SearchMovesGiven() ? SEARCH_MOVES : nullptr;
   if (!KeepSyzygyRootResult(P, gui)) KeepTripleRootResult(P, gui);
 
-  ROOT_PREVIOUS = -30000;
-  EASY_MOVE = false;
+  ROOT.previous = -30000;
+  ROOT.easy_move = false;
   P->tbhits = 0;
   JUMP_IS_SET = true;
   // With TitanicMode the search runs on thread 0's first pool record and the
@@ -115,14 +115,14 @@ void Search(typePOS* POSITION) {
   }
   if (SMP_SEARCH) velb_end_smp();
   JUMP_IS_SET = false;
-  PREVIOUS_DEPTH = ROOT_DEPTH;
+  ROOT.previous_depth = ROOT.depth;
 
   // A halt leaves the moves of the abandoned line on the stack.
   while (R == P && P->DYN > P->DYN_ROOT + 1) {
     if (P->DYN->move) Undo(P, P->DYN->move);
     else UndoNull(P);
   }
-  FinalReport(P, (sint64)(GetClock() - START_CLOCK));
+  FinalReport(P, (sint64)(GetClock() - ROOT.start_clock));
 
   // A limit of the go command (depth, nodes, mate) ending the search is no
   // stop request: an infinite or ponder search still waits.

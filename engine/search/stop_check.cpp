@@ -1,4 +1,4 @@
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -9,9 +9,9 @@
 #include "search/root_state.h"
 #include "search/top_analysis.h"
 #include "smp/SMP.h"
-#include "time/go_command.h"
+#include "time/go_limits.h"
 #include "time/time_manager.h"
-#include "uci/report.h"
+#include "search/report.h"
 #include "base/clock.h"
 
 volatile bool STOP = false;
@@ -33,7 +33,7 @@ namespace {
 bool MateSettled(int d) {
   if (d <= 0 || DEPTH != 255 || MULTI_PV_ROOT) return false;
   // A side mated at ply h scores h - 30000.
-  const int plies = ROOT_SCORE > 28976 ? 30000 - ROOT_SCORE : ROOT_SCORE < -28976 ? 30000 + ROOT_SCORE : 0;
+  const int plies = ROOT.score > 28976 ? 30000 - ROOT.score : ROOT.score < -28976 ? 30000 + ROOT.score : 0;
   return plies > 0 && d >= 2 * plies + 8;
 }
 
@@ -42,16 +42,16 @@ bool MateSettled(int d) {
 // when a completed iteration (d > 0) proves it.
 bool GoLimitReached(int d) {
   if (d == DEPTH || MateSettled(d)) return true;
-  if (NODE_LIMIT && ROOT_BEST_MOVE && SearchedNodes() >= NODE_LIMIT) return true;
-  return MATE_LIMIT && d > 0 && MatingMoves(ROOT_SCORE) && MatingMoves(ROOT_SCORE) <= MATE_LIMIT;
+  if (NODE_LIMIT && ROOT.best_move && SearchedNodes() >= NODE_LIMIT) return true;
+  return MATE_LIMIT && d > 0 && MatingMoves(ROOT.score) && MatingMoves(ROOT.score) <= MATE_LIMIT;
 }
 
 // The limits and the clock: true when they end the search. The alternative
 // time usage may once let the search go on when a soft limit is reached while
 // the clock is ahead of the control.
 bool LimitsHalt(int d, bool alternative) {
-  const sint64 x = (sint64)(GetClock() - START_CLOCK);
-  if (SMP_SEARCH) velb_watch_node_limit(ROOT_BEST_MOVE ? (sint64)NODE_LIMIT : 0);
+  const sint64 x = (sint64)(GetClock() - ROOT.start_clock);
+  if (SMP_SEARCH) velb_watch_node_limit(ROOT.best_move ? (sint64)NODE_LIMIT : 0);
   if (GoLimitReached(d)) {
     LIMIT_REACHED = true;
     return true;
@@ -62,14 +62,14 @@ bool LimitsHalt(int d, bool alternative) {
   // may cost more than the move can afford; and the clock halts a search only
   // once it has a move to play (else its answer would be "bestmove NULL").
   const bool shallow = d >= 1 && d <= 7 && !SHORT_CLOCK;
-  if (!DO_PONDER && !DO_INFINITE && !shallow && ROOT_BEST_MOVE) {
+  if (!DO_PONDER && !DO_INFINITE && !shallow && ROOT.best_move) {
     if (x > ABSOLUTE_TIME) return true;
     // The node-count calls only watch the hard limit, except right after a
     // ponder hit.
     if (d != 0 || NEW_PONDERHIT) {
       NEW_PONDERHIT = false;
-      if ((!BAD_MOVE && x >= BATTLE_TIME) || (EASY_MOVE && x >= EASY_TIME) ||
-          (!BATTLE_MOVE && !BAD_MOVE && x >= ORDINARY_TIME)) {
+      if ((!ROOT.bad_move && x >= BATTLE_TIME) || (ROOT.easy_move && x >= EASY_TIME) ||
+          (!ROOT.battle_move && !ROOT.bad_move && x >= ORDINARY_TIME)) {
         if (alternative && !INCREASED_DEPTH && time_factor > 1.05f) INCREASED_DEPTH = true;
         else return true;
       }
@@ -151,6 +151,15 @@ void SetCheckInterval(sint64 span) {
 }
 
 bool TimeLeft(sint64 need) {
-  if (ANALYSING || DO_INFINITE || DO_PONDER) return true;
-  return (sint64)(GetClock() - START_CLOCK) + need < ABSOLUTE_TIME;
+  if (ROOT.analysing || DO_INFINITE || DO_PONDER) return true;
+  return (sint64)(GetClock() - ROOT.start_clock) + need < ABSOLUTE_TIME;
+}
+
+void ponderhit() {
+  if (!DO_PONDER) return;
+  PONDER_HIT = true;
+  DO_PONDER = false;
+  NEW_PONDERHIT = true;
+  SetCheckInterval(ABSOLUTE_TIME);  // the hard limit now counts from here
+  ABSOLUTE_TIME += (sint64)(GetClock() - ROOT.start_clock);
 }

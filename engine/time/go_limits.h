@@ -1,4 +1,4 @@
-// The `go` command: its words and the limits they set for the next search.
+// The limits of the next search, as the `go` command set them.
 #pragma once
 #include "position.h"
 
@@ -15,6 +15,3 @@ bool SearchMoveAllowed(uint32 mv);
 extern sint64 NODE_LIMIT;
 // `go mate N`: the search ends once it finds a mate in N moves or fewer (0: no limit).
 extern int MATE_LIMIT;
-
-// Reads the limits of a `go` command and hands the clock to a time manager.
-void InitSearch(typePOS* POSITION, char* I);

@@ -1,4 +1,4 @@
-#include "uci/report.h"
+#include "search/report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "search/root_state.h"
 #include "smp/SMP.h"
 #include "search/search_options.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
 #include "base/clock.h"
 #include "base/output.h"
 #include "board/make_move.h"
@@ -69,16 +69,16 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
   // Only the MultiPV root fills the lines itself; every other root shows its
   // best line alone, whatever the option says.
   const int lines = MULTI_PV_ROOT ? MULTI_PV : 1;
-  if (!MULTI_PV_ROOT) MPV[0] = {ROOT_BEST_MOVE, Value};
+  if (!MULTI_PV_ROOT) MPV[0] = {ROOT.best_move, Value};
   char score[32];
 
   if (!MPV[0].move) {
     // A MultiPV iteration stopped before its first line: the lines of the
     // iteration before stand, and a best move from them is played.
-    if (MULTI_PV_ROOT && ROOT_BEST_MOVE) return;
+    if (MULTI_PV_ROOT && ROOT.best_move) return;
     // No move to show (no legal move, or stopped before the first): the score alone.
     SEND("info multipv 1 time %lld nodes %lld nps %lld score %s depth %d\n", (long long)time, (long long)nodes,
-         (long long)nps, cp_mate(Value, score), ROOT_DEPTH / 2);
+         (long long)nps, cp_mate(Value, score), ROOT.depth / 2);
     return;
   }
   const int seldepth = SelDepth(P);
@@ -111,7 +111,7 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
     const char* bound = v <= ALPHA ? " upperbound" : v >= BETA ? " lowerbound" : "";
     // A root the tables answer shows their result, found at depth 1 at least.
     const int shown = RootReportScore(v);
-    const int depth = ROOT_KEEP.scored && ROOT_DEPTH < 2 ? 1 : ROOT_DEPTH / 2;
+    const int depth = ROOT.keep.scored && ROOT.depth < 2 ? 1 : ROOT.depth / 2;
     char head[96], hits[32] = "";
     if (tbhits) snprintf(hits, sizeof hits, " tbhits %lld", (long long)tbhits);
     // What the line says apart from its time and rate: a block that says the
@@ -125,7 +125,7 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
     block += head + rest;
   }
   if (REPORT_LOG.shown && REPORT_LOG.said == said) return;
-  REPORT_LOG = {true, said, ROOT_BEST_MOVE, ROOT_DEPTH, ALPHA, Value, BETA};
+  REPORT_LOG = {true, said, ROOT.best_move, ROOT.depth, ALPHA, Value, BETA};
   SEND("%s", block.c_str());
 }
 
@@ -133,10 +133,10 @@ void FinalReport(typePOS* POSITION, sint64 x) {
   // The root's score may be the bound of a window being searched again: what
   // is known is the last line shown for the move, with its bound.
   const typeReportLog& r = REPORT_LOG;
-  if (r.shown && r.move == ROOT_BEST_MOVE && r.depth == ROOT_DEPTH && ROOT_BEST_MOVE)
+  if (r.shown && r.move == ROOT.best_move && r.depth == ROOT.depth && ROOT.best_move)
     Information(POSITION, x, r.alpha, r.value, r.beta);
   else
-    Information(POSITION, x, -32767, ROOT_SCORE, 32767);
+    Information(POSITION, x, -32767, ROOT.score, 32767);
 }
 
 void TableAnswer(typePOS* POSITION, sint64 x, uint32 move, int score) {
@@ -156,7 +156,7 @@ void Info(sint64 x) {
   LAST_MESSAGE = x;
   const sint64 time = x / 1000;
   const sint64 nps = time ? nodes / time * 1000 : 0;
-  const sint64 cpu = (sint64)(ProcessorClock() - INIT_CLOCK);
+  const sint64 cpu = (sint64)(ProcessorClock() - ROOT.init_clock);
   const int load = x > 0 ? (int)((double)cpu / (double)x * 1000) : 0;
   char line[64];
   snprintf(line, sizeof line, " tbhits %lld", (long long)tbhits);
@@ -172,11 +172,11 @@ void OutputBestMove(typePOS* POSITION) {
 char* BestMoveText(typePOS* POSITION, char* line) {
   typePOS* const P = POSITION;
   char M1[8], M2[8];
-  if (!ROOT_BEST_MOVE) {
+  if (!ROOT.best_move) {
     strcpy(line, "bestmove NULL\n");
     return line;
   }
-  const uint32 best = ROOT_BEST_MOVE & 0x7fff;
+  const uint32 best = ROOT.best_move & 0x7fff;
   uint32 ponder = 0;
   if (PlayLegal(P, best)) {
     const uint64 key = P->DYN->HASH;

@@ -45,3 +45,5 @@ void SetCheckInterval(sint64 span);
 // the ponder move's search): always without a clock, else only if they end
 // before the hard limit.
 bool TimeLeft(sint64 need);
+// `ponderhit`: the pondering search goes on under the clock.
+void ponderhit();

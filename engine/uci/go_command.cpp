@@ -1,4 +1,4 @@
-#include "time/go_command.h"
+#include "uci/go_command.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,15 +6,10 @@
 #include "base/line_queue.h"
 #include "board/set_position.h"
 #include "search/root_state.h"
-#include "time/stop_check.h"
+#include "search/stop_check.h"
+#include "search/search_options.h"
 #include "time/time_manager.h"
 #include "base/output.h"
-
-int DEPTH = 255;
-bool DO_INFINITE = false, DO_PONDER = false, PONDER_HIT = false, DO_SEARCH_MOVES = false;
-uint32 SEARCH_MOVES[256];
-sint64 NODE_LIMIT = 0;
-int MATE_LIMIT = 0;
 
 namespace {
 
@@ -43,13 +38,6 @@ bool IsGoKeyword(const char* w) {
 sint64 Clamp(sint64 v, sint64 lo, sint64 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
-
-bool SearchMoveAllowed(uint32 mv) {
-  if (!SearchMovesGiven()) return true;
-  for (const uint32* s = SEARCH_MOVES; *s; s++)
-    if ((*s & 0x7fff) == (mv & 0x7fff)) return true;
-  return false;
-}
 
 void InitSearch(typePOS* POSITION, char* I) {
   DEPTH = 255;
@@ -134,14 +122,14 @@ void InitSearch(typePOS* POSITION, char* I) {
     total_black_time = ControlBudget(btime);
   }
   if (TIME == NO_TIME_LIMIT) {
-    ANALYSING = true;
+    ROOT.analysing = true;
   } else {
-    ANALYSING = false;
+    ROOT.analysing = false;
     TIME -= BUFFER_TIME * 1000;
     if (TIME < 0) TIME = 0;
     INCREMENT = POSITION->wtm ? winc : binc;
     if (USE_ALTERNATIVE_TIME)
-      TimeManagerAlternative(POSITION->wtm ? total_white_time : total_black_time, TIME, INCREMENT, mtg);
+      TimeManagerAlternative(POSITION->wtm ? total_white_time : total_black_time, TIME, INCREMENT, mtg, UCI_PONDER);
     else
       TimeManager(TIME, INCREMENT, mtg);
   }
