@@ -60,9 +60,16 @@ void UgualeRicostruite(const Cartella& mem, const std::vector<std::string>& nomi
 }
 
 // The reference is built in memory on one thread: on disk on one thread and on
-// four, and in memory on four, the same files must come.
+// four, and in memory on four, the same files must come. A sanitizer build
+// builds on disk on four threads only (the I/O thread, the worker and the
+// compute threads together); the disk tests walk the one-thread disk path and
+// the thread-sanitizer run the threaded one in memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const std::vector<std::vector<std::string>> RICOSTRUZIONI = {{"--threads", "4"}};
+#else
 const std::vector<std::vector<std::string>> RICOSTRUZIONI = {
     {"--threads", "1"}, {"--threads", "4"}, {"--mem", "--threads", "4"}};
+#endif
 
 void UgualeSuDisco(const Cartella& mem, const std::vector<std::string>& nomi) {
   for (const auto& o : RICOSTRUZIONI) UgualeRicostruite(mem, nomi, o);
