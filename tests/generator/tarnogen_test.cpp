@@ -136,12 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Tarnogen, LongestLoss,
                          [](const auto& i) { return std::string(i.param.build); });
 
 // The bases built again on disk in a sanitizer build, where a disk build is
-// several times slower: a pawnless pair and a base with a pawn on each side,
-// one from each of the two groups the sanitizer run keeps (beside the 3-men
-// bases, a pawn among them, of the test above). The optimised build does every
-// 4-men base.
+// several times slower: the base with a pawn on each side, of the group the
+// sanitizer run keeps (beside the 3-men bases, a pawn among them, of the test
+// above). The optimised build does every 4-men base.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const std::vector<std::string> SU_DISCO = {"RN", "Pp"};
+const std::vector<std::string> SU_DISCO = {"Pp"};
 #else
 const std::vector<std::string> SU_DISCO;  // all
 #endif
