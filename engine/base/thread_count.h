@@ -8,5 +8,3 @@
 // the search runs in parallel at all.
 extern volatile uint64 CPUS_SIZE;
 extern bool TITANIC_MODE;
-// The current search runs on the pools of the parallel search.
-extern bool SMP_SEARCH;

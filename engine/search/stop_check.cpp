@@ -51,7 +51,7 @@ bool GoLimitReached(int d) {
 // the clock is ahead of the control.
 bool LimitsHalt(int d, bool alternative) {
   const sint64 x = (sint64)(GetClock() - ROOT.start_clock);
-  if (SMP_SEARCH) velb_watch_node_limit(ROOT.best_move ? (sint64)NODE_LIMIT : 0);
+  if (SmpSearch()) velb_watch_node_limit(ROOT.best_move ? (sint64)NODE_LIMIT : 0);
   if (GoLimitReached(d)) {
     LIMIT_REACHED = true;
     return true;
@@ -98,7 +98,7 @@ bool SearchCommand(LineQueue::Line& line) {
   const std::string_view c = w[0];
   if (c == "quit") {
     // The other threads of a parallel search are parked first.
-    if (SMP_SEARCH) velb_end_smp();
+    if (SmpSearch()) velb_end_smp();
     exit(0);
   }
   if (c == "stop") return true;

@@ -42,13 +42,13 @@ void AnswerAfterWait(typePOS* P, const char* best) {
 void Search(typePOS* POSITION) {
   typePOS* const P = POSITION;
   NEW_GAME = false;
-  SMP_SEARCH = false;
+  SetSmpSearch(false);
   ROOT.start_clock = GetClock();
   ROOT.init_clock = ProcessorClock();
   PONDER_HIT = false;
   ROOT.score = ROOT.depth = 0;
   ROOT.best_move = 0;
-  REPORT_POSITION = P;
+  SetReportPosition(P);
   MULTI_PV_ROOT = false;
 
   // Keys of the game so far and of the current position, for repetitions.
@@ -105,15 +105,15 @@ void Search(typePOS* POSITION) {
   JUMP_IS_SET = true;
   // With TitanicMode the search runs on thread 0's first pool record and the
   // other threads join it at split points.
-  SMP_SEARCH = TITANIC_MODE;
-  NODE_CHECK_SHIFT = !SMP_SEARCH || !NODE_LIMIT || CPUS_SIZE < 2 ? 0 : CPUS_SIZE == 2 ? 1 : 2;
-  typePOS* const R = SMP_SEARCH ? velb_init_smp(P) : P;
+  SetSmpSearch(TITANIC_MODE);
+  NODE_CHECK_SHIFT = !SmpSearch() || !NODE_LIMIT || CPUS_SIZE < 2 ? 0 : CPUS_SIZE == 2 ? 1 : 2;
+  typePOS* const R = SmpSearch() ? velb_init_smp(P) : P;
   try {
     if (R->wtm) TopWhite(R);
     else TopBlack(R);
   } catch (const SearchHalted&) {
   }
-  if (SMP_SEARCH) velb_end_smp();
+  if (SmpSearch()) velb_end_smp();
   JUMP_IS_SET = false;
   ROOT.previous_depth = ROOT.depth;
 

@@ -11,13 +11,15 @@
 #include "eval/pawn_eval.h"
 #include "hash/pawn_hash.h"
 #include "smp/SMP.h"
+#include "search/split_search.h"
+#include "search/stop_check.h"
 #include "eval/static.h"
 #include "zobrist_keys.h"
 #include "hash/Zobrist.h"
 
 void InitEngineTables() {
   CPUS_SIZE = 1;
-  rp_init();
+  rp_init({velb_search, CheckDone});
   InitPawnHash(2);
   InitHash(32);
   HistoryReset();

@@ -451,7 +451,7 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
 
 TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
   OwnedPosition p;
-  REPORT_POSITION = p.get();
+  SetReportPosition(p.get());
   POLL_INPUT = false;
   DEPTH = 255;
   DO_INFINITE = true;
@@ -464,7 +464,7 @@ TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
   const std::string out = testing::internal::GetCapturedStdout();
   JUMP_IS_SET = false;
   POLL_INPUT = true;
-  REPORT_POSITION = nullptr;
+  SetReportPosition(nullptr);
   EXPECT_EQ(out.rfind("info time 1", 0), 0u) << out;
   EXPECT_EQ(out.find("info time", 1), std::string::npos) << out;
   EXPECT_NE(out.find(" cpuload "), std::string::npos);
