@@ -193,12 +193,6 @@ void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m) {
   velb_stop_siblings(POSITION);
 }
 
-void velb_join(typePOS* POSITION) {
-  SPLITPUNKT* sp = POSITION->smp->SplitPoint;
-  SmpLock s(&sp->splock);
-  sp->childs++;
-}
-
 void velb_leave(typePOS* POSITION) {
   SPLITPUNKT* sp = POSITION->smp->SplitPoint;
   // The last thread to leave stores the point's result, unless the point
@@ -225,7 +219,6 @@ void velb_leave(typePOS* POSITION) {
 
 void velb_search(typePOS* POSITION) {
   SPLITPUNKT* sp = POSITION->smp->SplitPoint;
-  velb_join(POSITION);
   const bool white = POSITION->wtm;
   try {
     switch (sp->node_type) {

@@ -13,9 +13,9 @@
 // A thread's share of the split point its record belongs to: joins it,
 // searches moves by the point's node kind, leaves it.
 void velb_search(typePOS* POSITION);
-// A thread's entry into the split point of its record, and its leaving it:
-// the last thread to leave stores the point's result in the hash.
-void velb_join(typePOS* POSITION);
+// A thread's leaving the split point of its record (the pool counts it in
+// when it hands it the share): the last thread to leave stores the point's
+// result in the hash.
 void velb_leave(typePOS* POSITION);
 // Move m failed high at the split point: the point's result becomes beta,
 // its lower bound is stored and the other threads below the split node stop

@@ -96,6 +96,69 @@ void CopyNode(typePOS* to, const typePOS* from) {
   to->StackHeight = from->StackHeight;
 }
 
+// Under the pool lock: whether record p is the record `below` or lies below
+// it in the tree of split points.
+bool Below(const typePOS* p, const typePOS* below) {
+  for (; p; p = p->smp->parent)
+    if (p == below) return true;
+  return false;
+}
+
+// Under the pool lock: thread cpu, which has nothing to do, joins the running
+// split point with the most depth left that still has moves. A master
+// waiting at PARENT joins only points below it when SPLIT_JOIN is 2.
+bool JoinRunning(int cpu, const typePOS* PARENT) {
+  SearchThread& t = Thread(cpu);
+  if (!SPLIT_JOIN || t.working || t.exit || Pool().ending || PARENT->smp->child_count == 0) return false;
+  typePOS* C = nullptr;
+  for (typePOS& p : Records(cpu))
+    if (!p.smp->used) {
+      C = &p;
+      break;
+    }
+  if (!C) return false;
+  const bool own = SPLIT_JOIN == 2 && PARENT != &Pool().idle_parent;
+  bool skip[MAX_SPLIT_POINTS] = {};
+  const std::span<SPLITPUNKT> points = SplitPoints();
+  for (;;) {
+    SPLITPUNKT* best = nullptr;
+    for (SPLITPUNKT& s : points) {
+      if (!s.aktiv || skip[&s - points.data()] || (best && s.depth <= best->depth)) continue;
+      const typePOS* node = s.node;
+      if (Stopped(node) || node->smp->child_count == 0 || node->smp->children[cpu]) continue;
+      if (own && !Below(node, PARENT)) continue;
+      best = &s;
+    }
+    if (!best) return false;
+    {
+      // Taken only while a thread is still inside and the picker has moves,
+      // so that the last thread to leave is one that saw every move.
+      Lock s(&best->splock);
+      if (best->tot || !best->childs || best->MOVE_PICK->phase == FASE_0) {
+        skip[best - points.data()] = true;
+        continue;
+      }
+      best->childs++;
+    }
+    typePOS* node = best->node;
+    typeSplitLinks& CL = *C->smp;
+    CL.used = 1;
+    SetStop(C, false);
+    for (typePOS*& c : CL.children) c = nullptr;
+    CopyNode(C, node);
+    CL.parent = node;
+    CL.SplitPoint = best;
+    {
+      Lock p(&node->smp->padlock);
+      node->smp->children[cpu] = C;
+      node->smp->child_count++;
+    }
+    t.working = C;
+    Pool().joins++;
+    return true;
+  }
+}
+
 void thread_init(int cpu) {
   SearchThreads& pool = Pool();
   SearchThread& t = Thread(cpu);
@@ -189,6 +252,7 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   pool.watched_node_limit = 0;
   pool.free = 0;
   pool.splits = 0;
+  pool.joins = 0;
   for (SearchThread& t : pool.thread) t.counted_free = false;
   for (int cpu = 0; cpu < n; cpu++) PoolReserve(cpu, RecordsPerThread(n));
   ThreadTablesReserve(n);
@@ -303,6 +367,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       sp->aktiv = 1;
       sp->move = sp->good_move = sp->childs = 0;
       sp->MOVE_PICK = NextMove;
+      sp->node = POSITION;
     }
     int made = 0, others = 0;
     for (typePOS*& c : PL.children) c = nullptr;
@@ -341,6 +406,10 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       return false;
     }
     pool.splits++;
+    {
+      Lock s(&sp->splock);
+      sp->childs = (uint32)made;
+    }
     for (int i = 0; i < n; i++)
       if (PL.children[i]) {
         Thread(i).working = PL.children[i];
@@ -413,7 +482,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
   for (;;) {
     {
       Lock g(&pool.lock);
-      if (!t.working) CountFree(cpu, true);
+      if (!t.working && !JoinRunning(cpu, PARENT)) CountFree(cpu, true);
     }
     if (!ready()) {
       if (cpu == 0) {
@@ -526,6 +595,11 @@ int velb_active_workers() { return Pool().active - 1; }
 uint64 velb_splits() {
   Lock g(&Pool().lock);
   return Pool().splits;
+}
+
+uint64 velb_joins() {
+  Lock g(&Pool().lock);
+  return Pool().joins;
 }
 
 int velb_split_points_in_use() {

@@ -50,6 +50,13 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #ifndef SPLIT_HELP_OWN
 #define SPLIT_HELP_OWN 0
 #endif
+// A thread with nothing to do joins a running split point that still has
+// moves, the one with the most depth left (0: it waits until a node splits).
+// 2: a master waiting for its own split point joins only split points below
+// it, an idle worker any; 1: either joins any.
+#ifndef SPLIT_JOIN
+#define SPLIT_JOIN 2
+#endif
 
 // Node types of a split point.
 enum : sint32 { SPLIT_PV = 1, SPLIT_ALL = 2, SPLIT_CUT = 3 };
@@ -62,9 +69,10 @@ struct SPLITPUNKT {
   sint32 value;      // the result: alpha (PV) or beta - 1 at first, beta on a fail-high
   uint32 move;       // the move that failed high
   uint32 good_move;  // PV points: best move so far
-  uint32 childs;     // threads inside the split point's search
+  uint32 childs;     // threads given a share and not yet gone
   sint32 count;      // moves gone through at the node, the split point's included
   typeNEXT* MOVE_PICK;  // the split node's picker, in the splitting thread's frame
+  typePOS* node;        // the split node's record (the splitting thread's), left alone while the point runs
   uint8 tot;            // failed high: no thread takes another move
   uint8 abandoned;      // a thread left on a stop: its moves' results are missing
   uint8 aktiv;          // the slot is in use
@@ -154,6 +162,7 @@ struct SearchThreads {
   int created = 1;                 // 1 + the workers created so far (thread 0 only)
   bool ready = false;              // rp_init has run
   uint64 splits = 0;               // under the lock: splits made in the current search
+  uint64 joins = 0;                // under the lock: threads that joined running split points
   // The node limit the workers watch (0: none), set by thread 0.
   std::atomic<sint64> watched_node_limit{0};
   // The dummy parent of idle workers: it always has children, so an idle
@@ -239,7 +248,9 @@ int SelDepth(const typePOS* P);
 sint64 SearchedNodes();
 // Workers taking part in the current search (besides thread 0).
 int velb_active_workers();
-// Splits made since the search started.
+// Splits made since the search started, and threads that joined a running
+// split point since then.
 uint64 velb_splits();
+uint64 velb_joins();
 // Split points in use (for tests).
 int velb_split_points_in_use();

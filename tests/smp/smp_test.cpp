@@ -126,20 +126,21 @@ TEST_F(SmpTest, OneThreadIsThePlainSearch) {
 
 // Many searches from positions of played-out games, each from a fresh game
 // state, most with four threads and one in four with 8 or 16 in turn (more
-// threads than cores, so that the larger pools are walked):
-// every one ends with a legal move, splits, and leaves no worker or split
-// point behind.
+// threads than cores, so that the larger pools are walked): every one ends
+// with a legal move, splits (and idle threads join running split points), and
+// leaves no worker or split point behind.
 TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
   const std::vector<std::string>& fens = PlayoutFens();
   // VELBRIN_SMP_SEARCHES overrides the count (the thread-sanitizer run).
   const char* count = getenv("VELBRIN_SMP_SEARCHES");
   const int searches = count ? atoi(count) : 200;
-  uint64 splits = 0;
+  uint64 splits = 0, joins = 0;
   for (int i = 0; i < searches; i++) {
     const std::string& fen = fens[(size_t)i * 7919 % fens.size()];
     const int threads = i % 8 == 3 ? 8 : i % 8 == 7 ? 16 : 4;
     const Result r = Run(fen, i % 2 ? "go depth 8" : "go depth 9", true, threads);
     splits += velb_splits();
+    joins += velb_joins();
     EXPECT_EQ(velb_active_workers(), 0);
     EXPECT_EQ(velb_split_points_in_use(), 0);
     if (r.bestmove == "NULL") {
@@ -151,6 +152,9 @@ TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
     EXPECT_TRUE(legal) << fen << " " << r.bestmove << " (" << threads << " threads)";
   }
   EXPECT_GT(splits, (uint64)searches) << "the searches hardly split";
+  if (SPLIT_JOIN) {
+    EXPECT_GT(joins, 0u) << "no idle thread ever joined a running split point";
+  }
 }
 
 TEST_F(SmpTest, SplitWithEverySplitPointTakenContinuesAlone) {
@@ -302,8 +306,7 @@ TEST_F(SmpTest, LastThreadStoresOnlyAPointSearchedToItsEnd) {
       p->smp->parent = P0;
       p->smp->SplitPoint = sp;
     }
-    velb_join(A);
-    velb_join(B);
+    sp->childs = 2;  // A and B were given shares
     if (c.a_stopped) SetStop(A, true);
     velb_leave(A);  // A first, B the last to leave
     velb_leave(B);
