@@ -25,14 +25,24 @@ LettoreValori::LettoreValori(bool fatale)
 }
 
 LettoreValori::~LettoreValori() {
+  svuota();
+  for (Base& B : basi_)
+    if (B.fd >= 0) close(B.fd);
+}
+
+void LettoreValori::svuota() {
+  picco_ = std::max(picco_, pagine_.load());
   for (Base& B : basi_) {
     const uint64 blocchi = (B.pro + BLOCCO_POSIZIONI - 1) / BLOCCO_POSIZIONI;
     for (uint64 k = 0; k < blocchi; k++) {
-      const uint8* p = B.blocchi[k].load();
-      if (p != zeri_.get()) std::free(const_cast<uint8*>(p));
+      const uint8* p = B.blocchi[k].load(std::memory_order_relaxed);
+      // A block that could not be read stays marked: it is reported once.
+      if (!p || p == zeri_.get()) continue;
+      std::free(const_cast<uint8*>(p));
+      B.blocchi[k].store(nullptr, std::memory_order_relaxed);
     }
-    if (B.fd >= 0) close(B.fd);
   }
+  pagine_.store(0);
 }
 
 const uint8* LettoreValori::Carica(int b, uint64 k) {
