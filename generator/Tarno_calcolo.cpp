@@ -7,15 +7,6 @@
 #include "Tarno_lettore.h"
 
 namespace {
-uint64 LimiteLettore() {
-  const char* e = std::getenv("TARNOGEN_READER_LIMIT");
-  if (!e || !*e) return LETTORE_LIMITE;
-  char* fine;
-  const unsigned long long v = std::strtoull(e, &fine, 10);
-  return *fine ? LETTORE_LIMITE : (uint64)v;
-}
-
-
 // The word of the threads granted to this process (null: none is granted).
 const std::atomic<int>* concessi = nullptr;
 
@@ -23,7 +14,7 @@ const std::atomic<int>* concessi = nullptr;
 
 void concedi_fili(const std::atomic<int>* parola) { concessi = parola; }
 
-Calcolo::Calcolo(int fili, bool lettore) : limite_lettore_(LimiteLettore()), vuole_lettore_(lettore) {
+Calcolo::Calcolo(int fili, bool lettore) : limite_lettore_(limite_lettore()), vuole_lettore_(lettore) {
   if (fili < 1) fili = 1;
   if (fili > 1 && lettore) lettore_ = std::make_unique<LettoreValori>(true);
   for (int i = 0; i < fili; i++) Aggiungi();

@@ -15,6 +15,8 @@
 // environment variable TARNOGEN_READER_LIMIT, in bytes). A round reads far
 // less than this, so a build holds at most twice as much.
 constexpr uint64 LETTORE_LIMITE = 1ULL << 30;
+// The limit in force (LETTORE_LIMITE unless the environment says).
+uint64 limite_lettore();
 
 class LettoreValori {
  public:
@@ -40,9 +42,10 @@ class LettoreValori {
   uint64 byte_tenuti() const { return pagine_.load() * (uint64)BLOCCO_POSIZIONI; }
   // Most bytes held at once since the reader was made.
   uint64 byte_picco() const { return std::max(picco_, pagine_.load()) * (uint64)BLOCCO_POSIZIONI; }
-  // Lets every page go (they are read again when next needed). Only while no
-  // thread reads and no page handed out is still in use.
-  void svuota();
+  // Lets every page go (they are read again when next needed) but those of
+  // the bases (registry numbers) in tieni. Only while no thread reads and no
+  // page handed out is still in use, but those kept.
+  void svuota(const std::vector<int>& tieni = {});
 
  private:
   struct Base {
