@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "moves/history.h"
-
 namespace {
 ThreadTables MAIN_THREAD_TABLES;
 }
@@ -14,6 +12,6 @@ void ThreadTablesReserve(int threads) {
   for (int cpu = 1; cpu < threads && cpu < MAX_CPUS; cpu++)
     if (!THREAD_TABLES[cpu]) {
       THREAD_TABLES[cpu] = new ThreadTables{};
-      HistoryReset(*THREAD_TABLES[cpu]);
+      THREAD_TABLES[cpu]->ResetHistory();
     }
 }

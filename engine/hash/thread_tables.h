@@ -12,6 +12,13 @@ struct ThreadTables {
   uint64 eval_hash[EVAL_HASH_SIZE];
   sint16 positional_gain[16][4096];
   uint16 history[16][64];  // by piece and target square (moves/history.h)
+
+  // The history counters of a new game: every move neither good nor bad.
+  static constexpr uint16 HISTORY_START = 2048;
+  void ResetHistory() {
+    for (auto& piece : history)
+      for (auto& h : piece) h = HISTORY_START;
+  }
 };
 
 // Per thread, its tables (none for threads never asked for).

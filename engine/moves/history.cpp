@@ -1,9 +1,6 @@
 #include "moves/history.h"
 
-void HistoryReset(ThreadTables& t) {
-  for (auto& piece : t.history)
-    for (auto& h : piece) h = 2048;
-}
+void HistoryReset(ThreadTables& t) { t.ResetHistory(); }
 
 void HistoryReset() {
   ForEachThreadTables([](ThreadTables& t) { HistoryReset(t); });
