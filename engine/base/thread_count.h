@@ -1,12 +1,7 @@
 // The number of search threads.
 #pragma once
-#include "base/thread_limit.h"
-#include "bits.h"
+#include "base/settings.h"
 
-
-// Settings: the threads of the parallel search (1 to MAX_CPUS) and whether
-// the search runs in parallel at all.
-extern volatile uint64 CPUS_SIZE;
-extern bool TITANIC_MODE;
-// The current search runs on the pools of the parallel search.
+// The threads are SETTINGS.cpus and SETTINGS.titanic_mode; the current search
+// runs on the pools of the parallel search.
 extern bool SMP_SEARCH;

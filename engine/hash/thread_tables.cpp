@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "moves/history.h"
-
 namespace {
 ThreadTables MAIN_THREAD_TABLES;
 }
@@ -12,8 +10,5 @@ ThreadTables* THREAD_TABLES[MAX_CPUS] = {&MAIN_THREAD_TABLES};
 
 void ThreadTablesReserve(int threads) {
   for (int cpu = 1; cpu < threads && cpu < MAX_CPUS; cpu++)
-    if (!THREAD_TABLES[cpu]) {
-      THREAD_TABLES[cpu] = new ThreadTables{};
-      HistoryReset(*THREAD_TABLES[cpu]);
-    }
+    if (!THREAD_TABLES[cpu]) THREAD_TABLES[cpu] = new ThreadTables;
 }

@@ -2,7 +2,7 @@
 
 void HistoryReset(ThreadTables& t) {
   for (auto& piece : t.history)
-    for (auto& h : piece) h = 2048;
+    for (auto& h : piece) h = HISTORY_START;
 }
 
 void HistoryReset() {

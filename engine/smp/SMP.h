@@ -142,7 +142,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
                 int count = 0);
 // True when a split is worth trying: the parallel search is on and some
 // thread waits for work.
-inline bool velb_idle() { return TITANIC_MODE && SMP_FREE.load(std::memory_order_relaxed) != 0; }
+inline bool velb_idle() { return SETTINGS.titanic_mode && SMP_FREE.load(std::memory_order_relaxed) != 0; }
 
 // Used by the split-point searches.
 void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m);

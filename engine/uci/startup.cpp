@@ -1,5 +1,6 @@
 #include "uci/startup.h"
 
+#include "base/settings.h"
 #include "arrays.h"
 #include "eval/evaluation.h"
 #include "eval/king_pawn.h"
@@ -16,7 +17,7 @@
 #include "hash/Zobrist.h"
 
 void InitEngineTables() {
-  CPUS_SIZE = 1;
+  SETTINGS.cpus = 1;
   rp_init();
   InitPawnHash(2);
   InitHash(32);
