@@ -7,7 +7,6 @@
 #include "eval/king_pawn.h"
 #include "eval/material_value.h"
 #include "hash/eval_hash.h"
-#include "base/thread_count.h"
 #include "base/settings.h"
 #include "base/output.h"
 #include "mobility.h"

@@ -4,6 +4,7 @@
 #pragma once
 #include "moves/next_move.h"
 #include "search/null_move.h"
+#include "search/split_rules.h"
 #include "smp/SMP.h"
 #include "tablebase/Syzygy.h"
 

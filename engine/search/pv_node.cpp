@@ -4,6 +4,7 @@
 #include "search/qsearch_pv.h"
 #include "eval/evaluation.h"
 #include "search/search_control.h"
+#include "search/split_rules.h"
 #include "smp/SMP.h"
 #include "tablebase/Syzygy.h"
 

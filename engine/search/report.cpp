@@ -149,7 +149,7 @@ void TableAnswer(typePOS* POSITION, sint64 x, uint32 move, int score) {
 
 void Info(sint64 x) {
   sint64 nodes, tbhits;
-  Totals(REPORT_POSITION, nodes, tbhits);
+  Totals(ReportPosition(), nodes, tbhits);
   CONTROL.last_message = x;
   const sint64 time = x / 1000;
   const sint64 nps = time ? nodes / time * 1000 : 0;

@@ -4,7 +4,7 @@
 // search starts and only read during it.
 #pragma once
 #include "bits.h"
-#include "base/thread_count.h"
+#include "base/settings.h"
 
 struct typeRootMoveList {
   uint32 move;  // move word in the low 15 bits, sort key above

@@ -47,7 +47,7 @@ bool LimitsHalt(int d, bool alternative) {
   const typeRootState& root = CONTROL.root;
   typeTimePlan& time = CONTROL.time;
   const sint64 x = (sint64)(GetClock() - root.start_clock);
-  if (SMP_SEARCH) velb_watch_node_limit(root.best_move ? (sint64)CONTROL.go.nodes : 0);
+  if (SmpSearch()) velb_watch_node_limit(root.best_move ? (sint64)CONTROL.go.nodes : 0);
   if (GoLimitReached(d)) {
     CONTROL.limit_reached = true;
     return true;
@@ -94,7 +94,7 @@ bool SearchCommand(LineQueue::Line& line) {
   const std::string_view c = w[0];
   if (c == "quit") {
     // The other threads of a parallel search are parked first.
-    if (SMP_SEARCH) velb_end_smp();
+    if (SmpSearch()) velb_end_smp();
     exit(0);
   }
   if (c == "stop") return true;

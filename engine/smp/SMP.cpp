@@ -3,91 +3,38 @@
 #include <sched.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "hash/Zobrist.h"
 #include "hash/thread_tables.h"
-#include "search/node_steps.h"
-#include "search/stop_check.h"
 #include "base/output.h"
 
-bool SMP_SEARCH = false;
-std::atomic<typePOS*> WORKING[MAX_CPUS];
-std::atomic<sint32> SMP_FREE{0};
+SearchThreads SEARCH_THREADS;
 
 namespace {
 
-// A thread's pool: its records, their engine halves and their ply stacks.
-// Thread 0 changes a pool only between searches, with every worker parked.
-struct ThreadPool {
-  int count = 0;
-  typePOS* records = nullptr;
-  typeSplitLinks* links = nullptr;
-  typeDYNAMIC* stacks = nullptr;
-};
-ThreadPool POOLS[MAX_CPUS];
-// The split-point pool; the first SplitPointsFor(threads) are in use.
-SPLITPUNKT SPLIT_POOL[MAX_SPLIT_POINTS];
-// The dummy parent of idle workers: it always has children, so an idle
-// worker never believes its work is finished.
-typePOS NULL_PARENT;
-typeSplitLinks NULL_LINKS;
-constexpr int NULL_PARENT_CHILDREN = 123;
+SearchThreads& Pool() { return SEARCH_THREADS; }
+SearchThread& Thread(int cpu) { return SEARCH_THREADS.thread[cpu]; }
 
-std::atomic<bool> PTHREAD_EXIT[MAX_CPUS];
-std::atomic<sint32> active_threads{1};  // threads in the current search, thread 0 included
-std::atomic<sint32> init_threads{1};    // 1 + the workers that have started
-std::atomic<bool> VELB_END_SMP{false};
-int CREATED = 1;                        // 1 + the workers created so far
-std::atomic<bool> INIT[MAX_CPUS];
+constexpr int IDLE_PARENT_CHILDREN = 123;
 
-struct t_args {
-  int cpu;
-};
-pthread_t PTHREAD[MAX_CPUS];
-t_args ARGS[MAX_CPUS];
-
-pthread_mutex_t SMP_VELB = PTHREAD_MUTEX_INITIALIZER;
-pthread_mutex_t PTHREAD_COND_MUTEX[MAX_CPUS];
-pthread_cond_t PTHREAD_COND_WAIT[MAX_CPUS];
-pthread_mutex_t WAKEUP_LOCK[MAX_CPUS];
-pthread_cond_t WAKEUP[MAX_CPUS];
-// Under WAKEUP_LOCK: the wake-ups sent to each worker. A worker parks until
-// the count moves past the last one it answered, so a wake-up sent before it
-// parks is not lost.
-uint64 WAKE_COUNT[MAX_CPUS];
-
-bool POOL_READY = false;
-// Under SMP_VELB: splits made in the current search.
-uint64 SPLITS = 0;
-
-// Under SMP_VELB: the thread is counted in SMP_FREE. A thread counts only
-// while it waits without work; the splitting thread that hands it a share
-// takes it off at once, so that nodes do not spend their one split attempt
-// on threads that are already busy but not yet awake.
-bool COUNTED_FREE[MAX_CPUS];
+// Under the pool lock: counts thread cpu in the free threads or takes it off.
 void CountFree(int cpu, bool free) {
-  if (COUNTED_FREE[cpu] == free) return;
-  COUNTED_FREE[cpu] = free;
-  SMP_FREE += free ? 1 : -1;
+  SearchThread& t = Thread(cpu);
+  if (t.counted_free == free) return;
+  t.counted_free = free;
+  Pool().free += free ? 1 : -1;
 }
-
-// Under SMP_VELB: per thread, the record whose split it waits for in its
-// innermost thread_stall (NULL_PARENT for an idle worker).
-typePOS* WAITING_AT[MAX_CPUS];
 
 // Whether idle thread i may take a share of a split by thread me: a master
 // waiting for its own split point helps only the threads working for it.
 bool MayHelp(int i, int me) {
   if (!SPLIT_HELP_OWN) return true;
-  const typePOS* w = WAITING_AT[i];
-  return !w || w == &NULL_PARENT || w->smp->children[me] != nullptr;
+  const typePOS* w = Thread(i).waiting_at;
+  return !w || w == &Pool().idle_parent || w->smp->children[me] != nullptr;
 }
-
-// The node limit the workers watch (0: none), set by thread 0.
-std::atomic<sint64> WATCHED_NODE_LIMIT{0};
 
 // Thread 0 waiting at a split point keeps the clock and the input watched.
 constexpr long POLL_NANOSECONDS = 1000000;
@@ -96,12 +43,12 @@ using Lock = SmpLock;
 
 inline typeSplitLinks& Links(typePOS* p) { return *p->smp; }
 inline int Threads() { return (int)SETTINGS.cpus; }
-inline std::span<typePOS> Records(int cpu) { return {POOLS[cpu].records, (size_t)POOLS[cpu].count}; }
+inline std::span<typePOS> Records(int cpu) { return {Thread(cpu).records, (size_t)Thread(cpu).record_count}; }
 
 // Gives thread cpu at least `count` records (its old ones, none in use, go).
 void PoolReserve(int cpu, int count) {
-  ThreadPool& pool = POOLS[cpu];
-  if (pool.count >= count) return;
+  SearchThread& t = Thread(cpu);
+  if (t.record_count >= count) return;
   typeDYNAMIC* stacks = (typeDYNAMIC*)calloc((size_t)count * MAX_STACK, sizeof(typeDYNAMIC));
   typePOS* records = (typePOS*)calloc((size_t)count, sizeof(typePOS));
   if (!stacks || !records) ERROR_END("no memory for the position records of the search threads");
@@ -119,18 +66,22 @@ void PoolReserve(int cpu, int count) {
     for (typePOS*& c : l.children) c = nullptr;
     l.SplitPoint = nullptr;
   }
-  if (pool.count) {
-    for (int i = 0; i < pool.count; i++) pthread_mutex_destroy(&pool.links[i].padlock);
-    delete[] pool.links;
-    free(pool.records);
-    free(pool.stacks);
+  if (t.record_count) {
+    for (int i = 0; i < t.record_count; i++) pthread_mutex_destroy(&t.links[i].padlock);
+    delete[] t.links;
+    free(t.records);
+    free(t.stacks);
   }
-  pool = {count, records, links, stacks};
+  t.record_count = count;
+  t.records = records;
+  t.links = links;
+  t.stacks = stacks;
 }
 
 void Signal(int cpu) {
-  Lock c(&PTHREAD_COND_MUTEX[cpu]);
-  pthread_cond_signal(&PTHREAD_COND_WAIT[cpu]);
+  SearchThread& t = Thread(cpu);
+  Lock c(&t.cond_mutex);
+  pthread_cond_signal(&t.cond);
 }
 
 // The split node into a record of another pool: the board part, the node's
@@ -146,46 +97,48 @@ void CopyNode(typePOS* to, const typePOS* from) {
 }
 
 void thread_init(int cpu) {
-  INIT[cpu] = true;
+  SearchThreads& pool = Pool();
+  SearchThread& t = Thread(cpu);
   {
-    Lock g(&SMP_VELB);
-    init_threads++;
+    Lock g(&pool.lock);
+    pool.started++;
   }
   uint64 answered = 0;
   for (;;) {
     try {
       for (;;) {
-        while (VELB_END_SMP) sched_yield();
+        while (pool.ending) sched_yield();
         {
-          Lock w(&WAKEUP_LOCK[cpu]);
-          while (WAKE_COUNT[cpu] == answered) pthread_cond_wait(&WAKEUP[cpu], &WAKEUP_LOCK[cpu]);
-          answered = WAKE_COUNT[cpu];
+          Lock w(&t.wakeup_lock);
+          while (t.wake_count == answered) pthread_cond_wait(&t.wakeup, &t.wakeup_lock);
+          answered = t.wake_count;
         }
         {
-          Lock g(&SMP_VELB);
-          active_threads++;
+          Lock g(&pool.lock);
+          pool.active++;
         }
-        thread_stall(&NULL_PARENT, cpu);
+        thread_stall(&pool.idle_parent, cpu);
       }
     } catch (const WorkerRecall&) {
       // Back at the resume point: every frame of the abandoned work is gone.
-      Lock g(&SMP_VELB);
-      active_threads--;
+      Lock g(&pool.lock);
+      pool.active--;
     }
   }
 }
 
-void* velb_thread(void* A) {
-  thread_init(((t_args*)A)->cpu);
+void* velb_thread(void* cpu) {
+  thread_init((int)(intptr_t)cpu);
   return nullptr;
 }
 
 // Thread 0 waits at its split point: every millisecond it runs the stop
 // check, which may end the search by the halt (no lock is held then).
 template <class Ready> void WaitPolling(typePOS* PARENT, Ready ready) {
+  SearchThread& t = Thread(0);
   for (;;) {
     {
-      Lock c(&PTHREAD_COND_MUTEX[0]);
+      Lock c(&t.cond_mutex);
       if (!ready()) {
         timespec until;
         clock_gettime(CLOCK_REALTIME, &until);
@@ -194,46 +147,49 @@ template <class Ready> void WaitPolling(typePOS* PARENT, Ready ready) {
           until.tv_sec++;
           until.tv_nsec -= 1000000000L;
         }
-        pthread_cond_timedwait(&PTHREAD_COND_WAIT[0], &PTHREAD_COND_MUTEX[0], &until);
+        pthread_cond_timedwait(&t.cond, &t.cond_mutex, &until);
       }
     }
     if (ready()) return;
-    CheckDone(PARENT, 0);
+    if (Pool().split_search.check) Pool().split_search.check(PARENT, 0);
   }
 }
 
 }  // namespace
 
-void rp_init() {
-  if (POOL_READY) return;  // the pools live for the whole run
-  POOL_READY = true;
-  for (int cpu = 0; cpu < MAX_CPUS; cpu++) {
-    pthread_mutex_init(&PTHREAD_COND_MUTEX[cpu], nullptr);
-    pthread_cond_init(&PTHREAD_COND_WAIT[cpu], nullptr);
-    pthread_mutex_init(&WAKEUP_LOCK[cpu], nullptr);
-    pthread_cond_init(&WAKEUP[cpu], nullptr);
-    WAKE_COUNT[cpu] = 0;
-    INIT[cpu] = false;
-    WORKING[cpu] = nullptr;
-    PTHREAD_EXIT[cpu] = false;
+void rp_init(SplitSearch search) {
+  SearchThreads& pool = Pool();
+  pool.split_search = search;
+  if (pool.ready) return;  // the pools live for the whole run
+  pool.ready = true;
+  pthread_mutex_init(&pool.lock, nullptr);
+  for (SearchThread& t : pool.thread) {
+    pthread_mutex_init(&t.cond_mutex, nullptr);
+    pthread_cond_init(&t.cond, nullptr);
+    pthread_mutex_init(&t.wakeup_lock, nullptr);
+    pthread_cond_init(&t.wakeup, nullptr);
+    t.wake_count = 0;
+    t.working = nullptr;
+    t.exit = false;
   }
-  init_threads = 1;
-  active_threads = 1;
-  for (SPLITPUNKT& sp : SPLIT_POOL) {
+  pool.started = 1;
+  pool.active = 1;
+  for (SPLITPUNKT& sp : pool.split_points) {
     sp.aktiv = 0;
     pthread_mutex_init(&sp.splock, nullptr);
   }
-  NULL_PARENT.smp = &NULL_LINKS;
-  pthread_mutex_init(&NULL_LINKS.padlock, nullptr);
-  NULL_LINKS.child_count = NULL_PARENT_CHILDREN;
+  pool.idle_parent.smp = &pool.idle_links;
+  pthread_mutex_init(&pool.idle_links.padlock, nullptr);
+  pool.idle_links.child_count = IDLE_PARENT_CHILDREN;
 }
 
 typePOS* velb_init_smp(typePOS* POSITION) {
+  SearchThreads& pool = Pool();
   const int n = Threads();
-  WATCHED_NODE_LIMIT = 0;
-  SMP_FREE = 0;
-  SPLITS = 0;
-  for (bool& c : COUNTED_FREE) c = false;
+  pool.watched_node_limit = 0;
+  pool.free = 0;
+  pool.splits = 0;
+  for (SearchThread& t : pool.thread) t.counted_free = false;
   for (int cpu = 0; cpu < n; cpu++) PoolReserve(cpu, RecordsPerThread(n));
   ThreadTablesReserve(n);
   for (int cpu = 0; cpu < n; cpu++)
@@ -242,26 +198,27 @@ typePOS* velb_init_smp(typePOS* POSITION) {
       p.nodes = p.tbhits = 0;
       p.seldepth = 0;
     }
-  for (SPLITPUNKT& sp : SPLIT_POOL) sp.aktiv = 0;
+  for (SPLITPUNKT& sp : pool.split_points) sp.aktiv = 0;
   for (int cpu = 0; cpu < n; cpu++) {
-    WORKING[cpu] = nullptr;
-    PTHREAD_EXIT[cpu] = false;
+    Thread(cpu).working = nullptr;
+    Thread(cpu).exit = false;
   }
-  NULL_LINKS.child_count = NULL_PARENT_CHILDREN;
+  pool.idle_links.child_count = IDLE_PARENT_CHILDREN;
 
-  for (; CREATED < n; CREATED++) {
-    const int cpu = CREATED;
-    ARGS[cpu].cpu = cpu;
-    if (pthread_create(&PTHREAD[cpu], nullptr, velb_thread, &ARGS[cpu])) ERROR_END("no search thread could be started");
-    pthread_detach(PTHREAD[cpu]);
+  for (; pool.created < n; pool.created++) {
+    const int cpu = pool.created;
+    if (pthread_create(&Thread(cpu).handle, nullptr, velb_thread, (void*)(intptr_t)cpu))
+      ERROR_END("no search thread could be started");
+    pthread_detach(Thread(cpu).handle);
   }
-  while (init_threads < CREATED) sched_yield();
+  while (pool.started < pool.created) sched_yield();
   for (int cpu = 1; cpu < n; cpu++) {
-    Lock w(&WAKEUP_LOCK[cpu]);
-    WAKE_COUNT[cpu]++;
-    pthread_cond_signal(&WAKEUP[cpu]);
+    SearchThread& t = Thread(cpu);
+    Lock w(&t.wakeup_lock);
+    t.wake_count++;
+    pthread_cond_signal(&t.wakeup);
   }
-  while (active_threads < n) sched_yield();
+  while (pool.active < n) sched_yield();
 
   // The root record: a copy of the command loop's position, whose stack the
   // search driver has collapsed to the root; the records after it start
@@ -276,60 +233,62 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   L.parent = nullptr;
   for (typePOS*& c : L.children) c = nullptr;
   L.SplitPoint = nullptr;
-  WORKING[0] = R;
+  Thread(0).working = R;
   return R;
 }
 
 void velb_end_smp() {
+  SearchThreads& pool = Pool();
   const int n = Threads();
-  VELB_END_SMP = true;
+  pool.ending = true;
   {
-    Lock g(&SMP_VELB);
-    for (int cpu = 1; cpu < n; cpu++) PTHREAD_EXIT[cpu] = true;
+    Lock g(&pool.lock);
+    for (int cpu = 1; cpu < n; cpu++) Thread(cpu).exit = true;
   }
   do {
     for (int cpu = 1; cpu < n; cpu++) Signal(cpu);
     for (int cpu = 0; cpu < n; cpu++)
       for (typePOS& p : Records(cpu)) SetStop(&p, true);
     sched_yield();
-  } while (active_threads > 1);
+  } while (pool.active > 1);
   {
-    Lock g(&SMP_VELB);
+    Lock g(&pool.lock);
     for (int cpu = 0; cpu < n; cpu++) {
       for (typePOS& p : Records(cpu)) Links(&p).used = 0;
-      WORKING[cpu] = nullptr;
+      Thread(cpu).working = nullptr;
     }
-    for (SPLITPUNKT& sp : SPLIT_POOL) {
+    for (SPLITPUNKT& sp : pool.split_points) {
       Lock s(&sp.splock);
       sp.aktiv = 0;
     }
-    SMP_FREE = 0;
-    for (bool& c : COUNTED_FREE) c = false;
+    pool.free = 0;
+    for (SearchThread& t : pool.thread) t.counted_free = false;
   }
-  VELB_END_SMP = false;
+  pool.ending = false;
 }
 
 bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
                 int count) {
   if (!POSITION->smp) return false;  // only pool records split
+  SearchThreads& pool = Pool();
   const int n = Threads();
   const int me = (int)POSITION->cpu;
   typeSplitLinks& PL = Links(POSITION);
   SPLITPUNKT* sp = nullptr;
   {
-    Lock g(&SMP_VELB);
+    Lock g(&pool.lock);
     int idle = 0;
-    while (idle < n && WORKING[idle]) idle++;
+    while (idle < n && Thread(idle).working) idle++;
     if (Stopped(POSITION) || idle == n) return false;
     PL.child_count = 0;
-    WORKING[me] = nullptr;
+    Thread(me).working = nullptr;
     for (SPLITPUNKT& s : SplitPoints())
       if (!s.aktiv) {
         sp = &s;
         break;
       }
     if (!sp) {
-      WORKING[me] = POSITION;
+      Thread(me).working = POSITION;
       return false;
     }
     {
@@ -348,7 +307,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
     int made = 0, others = 0;
     for (typePOS*& c : PL.children) c = nullptr;
     for (int i = 0; i < n; i++) {
-      if (WORKING[i] || (i != me && !MayHelp(i, me))) continue;
+      if (Thread(i).working || (i != me && !MayHelp(i, me))) continue;
       typePOS* C = nullptr;
       for (typePOS& p : Records(i))
         if (!Links(&p).used) {
@@ -376,15 +335,15 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
           c = nullptr;
         }
       PL.child_count = 0;
-      WORKING[me] = POSITION;
+      Thread(me).working = POSITION;
       Lock s(&sp->splock);
       sp->aktiv = 0;
       return false;
     }
-    SPLITS++;
+    pool.splits++;
     for (int i = 0; i < n; i++)
       if (PL.children[i]) {
-        WORKING[i] = PL.children[i];
+        Thread(i).working = PL.children[i];
         CountFree(i, false);
         Signal(i);
       }
@@ -400,12 +359,12 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       sp->tot = 1;
     }
     {
-      Lock g(&SMP_VELB);
+      Lock g(&pool.lock);
       thread_halt(POSITION);
     }
     throw;
   }
-  Lock g(&SMP_VELB);
+  Lock g(&pool.lock);
   Lock s(&sp->splock);
   *r = sp->value;
   // The node's move for the levels above (internal iterative deepening reads
@@ -417,15 +376,15 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
 
 std::span<typePOS> PoolRecords(int cpu) { return Records(cpu); }
 
-std::span<SPLITPUNKT> SplitPoints() { return {SPLIT_POOL, (size_t)SplitPointsFor(Threads())}; }
+std::span<SPLITPUNKT> SplitPoints() { return {Pool().split_points, (size_t)SplitPointsFor(Threads())}; }
 
 void velb_watch_node_limit(sint64 limit) {
-  if (WATCHED_NODE_LIMIT.load(std::memory_order_relaxed) != limit) WATCHED_NODE_LIMIT = limit;
+  if (Pool().watched_node_limit.load(std::memory_order_relaxed) != limit) Pool().watched_node_limit = limit;
 }
 
 void velb_node_limit_pause(typePOS* POSITION) {
   for (;;) {
-    const sint64 limit = WATCHED_NODE_LIMIT.load();
+    const sint64 limit = Pool().watched_node_limit.load();
     if (!limit || Stopped(POSITION) || SearchedNodes() < limit) return;
     const timespec pause = {0, 100000};
     nanosleep(&pause, nullptr);
@@ -433,52 +392,54 @@ void velb_node_limit_pause(typePOS* POSITION) {
 }
 
 void thread_stall(typePOS* PARENT, int cpu) {
+  SearchThreads& pool = Pool();
+  SearchThread& t = Thread(cpu);
   typeSplitLinks& PL = Links(PARENT);
-  auto ready = [&] { return WORKING[cpu] != nullptr || PL.child_count == 0 || PTHREAD_EXIT[cpu]; };
+  auto ready = [&] { return t.working != nullptr || PL.child_count == 0 || t.exit; };
   typePOS* outer;
   {
-    Lock g(&SMP_VELB);
-    outer = WAITING_AT[cpu];
-    WAITING_AT[cpu] = PARENT;
+    Lock g(&pool.lock);
+    outer = t.waiting_at;
+    t.waiting_at = PARENT;
   }
   struct Restore {
-    int cpu;
+    SearchThread& t;
     typePOS* outer;
     ~Restore() {
-      Lock g(&SMP_VELB);
-      WAITING_AT[cpu] = outer;
+      Lock g(&Pool().lock);
+      t.waiting_at = outer;
     }
-  } restore{cpu, outer};
+  } restore{t, outer};
   for (;;) {
     {
-      Lock g(&SMP_VELB);
-      if (!WORKING[cpu]) CountFree(cpu, true);
+      Lock g(&pool.lock);
+      if (!t.working) CountFree(cpu, true);
     }
     if (!ready()) {
       if (cpu == 0) {
         WaitPolling(PARENT, ready);
       } else {
-        Lock c(&PTHREAD_COND_MUTEX[cpu]);
-        while (!ready()) pthread_cond_wait(&PTHREAD_COND_WAIT[cpu], &PTHREAD_COND_MUTEX[cpu]);
+        Lock c(&t.cond_mutex);
+        while (!ready()) pthread_cond_wait(&t.cond, &t.cond_mutex);
       }
     }
-    if (PTHREAD_EXIT[cpu]) {
-      WORKING[cpu] = nullptr;
+    if (t.exit) {
+      t.working = nullptr;
       throw WorkerRecall{};
     }
     typePOS* W;
     {
-      Lock g(&SMP_VELB);
+      Lock g(&pool.lock);
       CountFree(cpu, false);
-      W = WORKING[cpu];
+      W = t.working;
       if (!W) {  // every child of PARENT has finished
-        WORKING[cpu] = PARENT;
+        t.working = PARENT;
         return;
       }
     }
-    velb_search(W);
+    pool.split_search.search(W);
     {
-      Lock g(&SMP_VELB);
+      Lock g(&pool.lock);
       typePOS* parent = Links(W).parent;
       typeSplitLinks& L = Links(parent);
       {
@@ -486,15 +447,15 @@ void thread_stall(typePOS* PARENT, int cpu) {
         if (--L.child_count == 0) Signal((int)parent->cpu);
         L.children[cpu] = nullptr;
       }
-      WORKING[cpu] = nullptr;
+      t.working = nullptr;
       Links(W).used = 0;
     }
   }
 }
 
-// Every change of the child links is made under SMP_VELB, which the callers
-// hold: each record's padlock is taken alone, parent before child, so that no
-// two padlocks are ever held at once.
+// Every change of the child links is made under the pool lock, which the
+// callers hold: each record's padlock is taken alone, parent before child, so
+// that no two padlocks are ever held at once.
 void thread_halt(typePOS* POSITION) {
   typePOS* children[MAX_CPUS];
   {
@@ -506,18 +467,8 @@ void thread_halt(typePOS* POSITION) {
     if (c) thread_halt(c);
 }
 
-void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m) {
-  {
-    Lock s(&sp->splock);
-    if (sp->tot || Stopped(POSITION)) return;
-    sp->tot = 1;
-    sp->move = m;
-    sp->value = sp->beta;
-  }
-  if (!POSITION->sq[TO(m)] && !(m & 0x6000)) HistoryGood(POSITION, m, sp->depth);
-  if (sp->node_type == SPLIT_ALL) HashLowerALL(POSITION, m, sp->depth, sp->beta);
-  else HashLower(POSITION->DYN->HASH, m, sp->depth, sp->beta);
-  Lock g(&SMP_VELB);
+void velb_stop_siblings(typePOS* POSITION) {
+  Lock g(&Pool().lock);
   typePOS* parent = Links(POSITION).parent;
   typePOS* siblings[MAX_CPUS];
   {
@@ -547,41 +498,39 @@ int velb_seldepth() {
   return deepest;
 }
 
-typePOS* REPORT_POSITION = nullptr;
-
 void Totals(const typePOS* P, sint64& nodes, sint64& tbhits) {
   // A pool record counts with the command loop's record, whose own counts
   // come from the root before and after the search.
-  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  const typePOS* base = P && P->smp ? ReportPosition() : P;
   nodes = base ? (sint64)ReadNodes(base) : 0;
   tbhits = base ? (sint64)ReadTbHits(base) : 0;
-  if (SMP_SEARCH) velb_totals(nodes, tbhits);
+  if (SmpSearch()) velb_totals(nodes, tbhits);
 }
 
 int SelDepth(const typePOS* P) {
-  const typePOS* base = P && P->smp ? REPORT_POSITION : P;
+  const typePOS* base = P && P->smp ? ReportPosition() : P;
   int deepest = base ? ReadSelDepth(base) : 0;
   if (P && ReadSelDepth(P) > deepest) deepest = ReadSelDepth(P);
-  if (SMP_SEARCH && velb_seldepth() > deepest) deepest = velb_seldepth();
+  if (SmpSearch() && velb_seldepth() > deepest) deepest = velb_seldepth();
   return deepest;
 }
 
 sint64 SearchedNodes() {
   sint64 nodes, tbhits;
-  Totals(REPORT_POSITION, nodes, tbhits);
+  Totals(ReportPosition(), nodes, tbhits);
   return nodes;
 }
 
-int velb_active_workers() { return active_threads - 1; }
+int velb_active_workers() { return Pool().active - 1; }
 
 uint64 velb_splits() {
-  Lock g(&SMP_VELB);
-  return SPLITS;
+  Lock g(&Pool().lock);
+  return Pool().splits;
 }
 
 int velb_split_points_in_use() {
   int n = 0;
-  for (SPLITPUNKT& sp : SPLIT_POOL) {
+  for (SPLITPUNKT& sp : Pool().split_points) {
     Lock s(&sp.splock);
     n += sp.aktiv;
   }

@@ -1,16 +1,23 @@
 // Threads, position pools, locks and split points of the parallel search.
 //
-// With TitanicMode the search runs on CPUS_SIZE threads: thread 0 is the
+// With TitanicMode the search runs on SETTINGS.cpus threads: thread 0 is the
 // controlling thread (the command loop, the root and every clock or input
-// check), threads 1 to CPUS_SIZE - 1 are workers created at the first search
+// check), threads 1 to SETTINGS.cpus - 1 are workers created at the first search
 // that asks for them and parked between searches. A thread that reaches a suitable node
 // while others are idle publishes the node's move picker in a split point,
 // gives each idle thread (and itself) a copy of the position from its own
 // pool of records, and all of them take moves from the shared picker.
 //
-// Lock order: SMP_VELB first; then a split point's splock, or the padlock of
-// a position record (one at a time, parents before their children); a
-// thread's condition mutex last, only to signal or wait. Every wait re-tests its condition under the condition
+// All of it is one record, SEARCH_THREADS (below): the threads' records,
+// the split points, the locks and the counters. This folder knows nothing of
+// the search itself: the search hands the pool, at start-up, the function
+// that searches a thread's share of a split point and the check thread 0
+// runs while it waits (SplitSearch).
+//
+// Lock order: the pool lock (SearchThreads::lock) first; then a split
+// point's splock, or the padlock of a position record (one at a time,
+// parents before their children); a thread's condition mutex last, only to
+// signal or wait. Every wait re-tests its condition under the condition
 // mutex, and every state change is made before the signal, so no wake-up is
 // lost.
 //
@@ -25,7 +32,7 @@
 
 #include "moves/next_move.h"
 #include "position.h"
-#include "base/thread_count.h"
+#include "base/settings.h"
 
 // The pools grow with the thread count of the search. Each thread has its
 // position records: the root or its share of a split point, and one more for
@@ -37,33 +44,9 @@ inline int RecordsPerThread(int threads) { return threads <= 16 ? 8 : threads / 
 inline int SplitPointsFor(int threads) { return threads <= 4 ? 16 : 4 * threads; }
 constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 
-// The split rules (README, "Split rules", has the measurements that chose
-// them). A build may set other values (-DSPLIT_DEPTH_CUT=... and the others)
-// to measure them with tools/smp_compare.sh.
-//
-// Least remaining depth (half-plies) at which a node offers its moves to idle
-// threads: below it a share of the moves is too small to pay for the copy.
-#ifndef SPLIT_DEPTH_CUT
-#define SPLIT_DEPTH_CUT 12
-#endif
-#ifndef SPLIT_DEPTH_ALL
-#define SPLIT_DEPTH_ALL 10
-#endif
-#ifndef SPLIT_DEPTH_PV
-#define SPLIT_DEPTH_PV 10
-#endif
-// 1: a node tries to split again before each further move while threads are
-// idle (0: one attempt per node).
-#ifndef SPLIT_RETRY
-#define SPLIT_RETRY 1
-#endif
-// 1: cut and all split points prune and reduce their moves as the node
-// searches do (0: every move searched, reduced by its place in the picker).
-#ifndef SPLIT_PRUNE
-#define SPLIT_PRUNE 0
-#endif
 // 1: a master waiting for its split point helps only the threads working
-// for it (0: any split may take it).
+// for it (0: any split may take it). The README's "Split rules" has the
+// measurement; a build may set it with -DSPLIT_HELP_OWN=1.
 #ifndef SPLIT_HELP_OWN
 #define SPLIT_HELP_OWN 0
 #endif
@@ -91,7 +74,7 @@ struct SPLITPUNKT {
 // The engine's half of a position record (typePOS::smp).
 struct typeSplitLinks {
   pthread_mutex_t padlock;  // guards the stop flag and the links below
-  uint8 used;               // the record is taken (under SMP_VELB)
+  uint8 used;               // the record is taken (under the pool lock)
   std::atomic<sint32> child_count;  // threads still working below this record's split point
   typePOS* parent;                  // the record this copy was split from
   typePOS* children[MAX_CPUS];      // per thread, its copy below this record's split point
@@ -113,21 +96,99 @@ class SmpLock {
 // Unwinds a worker's frames back to its idle loop when it is told to park.
 struct WorkerRecall {};
 
+// What the search gives the pool: the search of a thread's share of the
+// split point its record belongs to, and the stop check thread 0 runs every
+// millisecond while it waits at a split point (it may end the search by
+// throwing; no lock is held then).
+struct SplitSearch {
+  void (*search)(typePOS* POSITION);
+  void (*check)(typePOS* POSITION, int depth);
+};
+
+// One thread of the parallel search: its records, what it works on and how
+// it is woken. Thread 0 changes `records` only between searches, with every
+// worker parked.
+struct SearchThread {
+  int record_count = 0;
+  typePOS* records = nullptr;        // the root or split copies
+  typeSplitLinks* links = nullptr;   // their engine halves
+  typeDYNAMIC* stacks = nullptr;     // their ply stacks
+  // What the thread works on; none means idle and available (read without a
+  // lock as a hint, changed under the pool lock).
+  std::atomic<typePOS*> working{nullptr};
+  // Set under the pool lock: the worker abandons its work and parks.
+  std::atomic<bool> exit{false};
+  // Under the pool lock: the thread is counted in SearchThreads::free. A
+  // thread counts only while it waits without work; the splitting thread
+  // that hands it a share takes it off at once, so that nodes do not spend
+  // their split attempts on threads that are already busy but not yet awake.
+  bool counted_free = false;
+  // Under the pool lock: the record whose split it waits for in its
+  // innermost thread_stall (the pool's idle parent for an idle worker).
+  typePOS* waiting_at = nullptr;
+  pthread_t handle{};
+  // Signalled when work arrives or its split point's last helper leaves.
+  pthread_mutex_t cond_mutex;
+  pthread_cond_t cond;
+  // A parked worker waits here for the next search. Under wakeup_lock: the
+  // wake-ups sent; it parks until the count moves past the last one it
+  // answered, so a wake-up sent before it parks is not lost.
+  pthread_mutex_t wakeup_lock;
+  pthread_cond_t wakeup;
+  uint64 wake_count = 0;
+};
+
+// The parallel search's one shared record: owned by the engine for the
+// whole run, set up by rp_init, reached by every thread of the search.
+struct SearchThreads {
+  SearchThread thread[MAX_CPUS];
+  SPLITPUNKT split_points[MAX_SPLIT_POINTS];  // the first SplitPointsFor(threads) are in use
+  // Guards the child links of the records, `working`, the records' `used`
+  // flags, the split-point slots and the fields marked for it.
+  pthread_mutex_t lock;
+  // Threads waiting for work (read without a lock as a hint).
+  std::atomic<sint32> free{0};
+  std::atomic<sint32> active{1};   // threads in the current search, thread 0 included
+  std::atomic<sint32> started{1};  // 1 + the workers that have started
+  std::atomic<bool> ending{false};  // velb_end_smp runs: workers do not park yet
+  int created = 1;                 // 1 + the workers created so far (thread 0 only)
+  bool ready = false;              // rp_init has run
+  uint64 splits = 0;               // under the lock: splits made in the current search
+  // The node limit the workers watch (0: none), set by thread 0.
+  std::atomic<sint64> watched_node_limit{0};
+  // The dummy parent of idle workers: it always has children, so an idle
+  // worker never believes its work is finished.
+  typePOS idle_parent;
+  typeSplitLinks idle_links;
+  // The current search runs on the pools (set by the search driver).
+  bool searching = false;
+  // The position whose counters the reports total (the one being searched).
+  typePOS* report_position = nullptr;
+  SplitSearch split_search{};
+};
+extern SearchThreads SEARCH_THREADS;
+
 // Per thread, the pool of records used for the root and for split copies
 // (empty until a search has asked for the thread).
 std::span<typePOS> PoolRecords(int cpu);
 // The split points of the current thread count.
 std::span<SPLITPUNKT> SplitPoints();
-// What each thread works on; none means idle and available (read without a
-// lock as a hint, changed under SMP_VELB).
-extern std::atomic<typePOS*> WORKING[MAX_CPUS];
-// Threads waiting for work (read without a lock as a hint).
-extern std::atomic<sint32> SMP_FREE;
+// What thread cpu works on (none: idle).
+inline typePOS* Working(int cpu) { return SEARCH_THREADS.thread[cpu].working.load(); }
+// Threads waiting for work.
+inline int FreeThreads() { return SEARCH_THREADS.free.load(); }
+// Whether the current search runs on the pools, and the position whose
+// counters its reports total.
+inline bool SmpSearch() { return SEARCH_THREADS.searching; }
+inline void SetSmpSearch(bool on) { SEARCH_THREADS.searching = on; }
+inline void SetReportPosition(typePOS* P) { SEARCH_THREADS.report_position = P; }
+inline typePOS* ReportPosition() { return SEARCH_THREADS.report_position; }
 
-// At engine start-up: the pools, locks and split points. No thread yet.
-void rp_init();
+// At engine start-up: the pools, locks and split points, and the search the
+// threads run at split points. No thread yet.
+void rp_init(SplitSearch search);
 // At the start of a search with TitanicMode: creates the workers the first
-// time, wakes those below CPUS_SIZE and returns the record the root search
+// time, wakes those below SETTINGS.cpus and returns the record the root search
 // runs on, a copy of POSITION.
 typePOS* velb_init_smp(typePOS* POSITION);
 // After such a search: stops every thread, waits until all workers are back
@@ -142,16 +203,13 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
                 int count = 0);
 // True when a split is worth trying: the parallel search is on and some
 // thread waits for work.
-inline bool velb_idle() { return SETTINGS.titanic_mode && SMP_FREE.load(std::memory_order_relaxed) != 0; }
+inline bool velb_idle() { return SETTINGS.titanic_mode && SEARCH_THREADS.free.load(std::memory_order_relaxed) != 0; }
 
-// Used by the split-point searches.
-void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m);
+// Stops the records below POSITION's split node other than POSITION itself
+// (after a fail-high at the split point), unless POSITION is stopped.
+void velb_stop_siblings(typePOS* POSITION);
+// Stops POSITION and every record below it.
 void thread_halt(typePOS* POSITION);
-void velb_search(typePOS* POSITION);
-// A thread's entry into the split point of its record, and its leaving it:
-// the last thread to leave stores the point's result in the hash.
-void velb_join(typePOS* POSITION);
-void velb_leave(typePOS* POSITION);
 // The waiting-and-working loop of thread cpu; returns when every child of
 // PARENT has finished.
 void thread_stall(typePOS* PARENT, int cpu);
@@ -168,12 +226,10 @@ void velb_watch_node_limit(sint64 limit);
 constexpr uint64 WORKER_NODE_CHECK_MASK = 1023;
 void velb_node_limit_pause(typePOS* POSITION);
 
-// Node and tablebase-hit totals of the records of threads below CPUS_SIZE.
+// Node and tablebase-hit totals of the records of threads below SETTINGS.cpus.
 void velb_totals(sint64& nodes, sint64& tbhits);
 // The greatest height any thread's record reached in the current search.
 int velb_seldepth();
-// The position whose counters the reports total (the one being searched).
-extern typePOS* REPORT_POSITION;
 // Nodes and tablebase hits of the search on P, summed over the threads of a
 // parallel search.
 void Totals(const typePOS* P, sint64& nodes, sint64& tbhits);

@@ -6,7 +6,6 @@
 #include "base/settings.h"
 #include "search/search_control.h"
 #include "uci/search_driver.h"
-#include "base/thread_count.h"
 #include "search/report.h"
 #include "uci/go_command.h"
 #include "search/stop_check.h"

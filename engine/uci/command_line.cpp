@@ -8,10 +8,9 @@
 
 #include "board/set_position.h"
 #include "eval/evaluation.h"
-#include "base/thread_count.h"
+#include "base/settings.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/settings.h"
 #include "uci/bench.h"
 #include "uci/input.h"
 #include "uci/perft.h"

@@ -16,7 +16,6 @@
 #include "smp/SMP.h"
 #include "uci/search_driver.h"
 #include "base/settings.h"
-#include "base/thread_count.h"
 #include "uci/go_command.h"
 #include "search/stop_check.h"
 #include "time/time_manager.h"

@@ -16,7 +16,6 @@
 #include "hash/pawn_hash.h"
 #include "hash/Zobrist.h"
 #include "base/settings.h"
-#include "base/thread_count.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
 #include "time/time_manager.h"

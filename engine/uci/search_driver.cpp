@@ -40,13 +40,13 @@ void AnswerAfterWait(typePOS* P, const char* best) {
 void Search(typePOS* POSITION) {
   typePOS* const P = POSITION;
   NEW_GAME = false;
-  SMP_SEARCH = false;
+  SetSmpSearch(false);
   CONTROL.root.start_clock = GetClock();
   CONTROL.root.init_clock = ProcessorClock();
   CONTROL.go.ponder_hit = false;
   CONTROL.root.score = CONTROL.root.depth = 0;
   CONTROL.root.best_move = 0;
-  REPORT_POSITION = P;
+  SetReportPosition(P);
   CONTROL.multi_pv_root = false;
 
   // Keys of the game so far and of the current position, for repetitions.
@@ -103,15 +103,15 @@ void Search(typePOS* POSITION) {
   CONTROL.jump_is_set = true;
   // With TitanicMode the search runs on thread 0's first pool record and the
   // other threads join it at split points.
-  SMP_SEARCH = SETTINGS.titanic_mode;
-  CONTROL.node_check_shift = !SMP_SEARCH || !CONTROL.go.nodes || SETTINGS.cpus < 2 ? 0 : SETTINGS.cpus == 2 ? 1 : 2;
-  typePOS* const R = SMP_SEARCH ? velb_init_smp(P) : P;
+  SetSmpSearch(SETTINGS.titanic_mode);
+  CONTROL.node_check_shift = !SmpSearch() || !CONTROL.go.nodes || SETTINGS.cpus < 2 ? 0 : SETTINGS.cpus == 2 ? 1 : 2;
+  typePOS* const R = SmpSearch() ? velb_init_smp(P) : P;
   try {
     if (R->wtm) TopWhite(R);
     else TopBlack(R);
   } catch (const SearchHalted&) {
   }
-  if (SMP_SEARCH) velb_end_smp();
+  if (SmpSearch()) velb_end_smp();
   CONTROL.jump_is_set = false;
   CONTROL.root.previous_depth = CONTROL.root.depth;
 

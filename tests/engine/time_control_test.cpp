@@ -452,7 +452,7 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
 
 TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
   OwnedPosition p;
-  REPORT_POSITION = p.get();
+  SetReportPosition(p.get());
   CONTROL.poll_input = false;
   CONTROL.go.depth = 255;
   CONTROL.go.infinite = true;
@@ -465,7 +465,7 @@ TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
   const std::string out = testing::internal::GetCapturedStdout();
   CONTROL.jump_is_set = false;
   CONTROL.poll_input = true;
-  REPORT_POSITION = nullptr;
+  SetReportPosition(nullptr);
   EXPECT_EQ(out.rfind("info time 1", 0), 0u) << out;
   EXPECT_EQ(out.find("info time", 1), std::string::npos) << out;
   EXPECT_NE(out.find(" cpuload "), std::string::npos);

@@ -22,8 +22,8 @@
 #include "moves/next_move.h"
 #include "search/node_steps.h"
 #include "search/search_control.h"
+#include "search/split_search.h"
 #include "smp/SMP.h"
-#include "base/thread_count.h"
 #include "search/stop_check.h"
 #include "uci/input.h"
 #include "search/report.h"
@@ -84,15 +84,15 @@ class SmpTest : public ::testing::Test {
     Eval(P, EVAL_MIN, EVAL_MAX, 0);
     SETTINGS.titanic_mode = true;
     SETTINGS.cpus = (uint64)threads;
-    SMP_SEARCH = true;
+    SetSmpSearch(true);
     typePOS* R = velb_init_smp(P);
     // Every woken worker reaches its idle wait.
-    while (SMP_FREE.load() < threads - 1) sched_yield();
+    while (FreeThreads() < threads - 1) sched_yield();
     return R;
   }
   void EndPool() {
     velb_end_smp();
-    SMP_SEARCH = false;
+    SetSmpSearch(false);
   }
 
   // A cut node's picker past its hash move, as the node has it when it may split.
@@ -161,8 +161,8 @@ TEST_F(SmpTest, SplitWithEverySplitPointTakenContinuesAlone) {
   int r = 12345;
   EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
   EXPECT_EQ(r, 12345);
-  EXPECT_EQ(WORKING[0].load(), R) << "the splitting thread works on its node again";
-  EXPECT_EQ(WORKING[1].load(), nullptr);
+  EXPECT_EQ(Working(0), R) << "the splitting thread works on its node again";
+  EXPECT_EQ(Working(1), nullptr);
   for (typePOS& p : PoolRecords(1)) EXPECT_EQ(p.smp->used, 0);
   for (SPLITPUNKT& sp : SplitPoints()) sp.aktiv = 0;
   EndPool();
@@ -176,7 +176,7 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
   for (typePOS& p : PoolRecords(1)) p.smp->used = 1;
   int r;
   EXPECT_FALSE(VELB_SPLIT(R, &N, 16, 20, 20, SPLIT_CUT, &r));
-  EXPECT_EQ(WORKING[0].load(), R);
+  EXPECT_EQ(Working(0), R);
   for (typePOS& p : PoolRecords(0)) EXPECT_EQ(p.smp->used, &p == R ? 1 : 0);
   EndPool();
 
@@ -191,7 +191,7 @@ TEST_F(SmpTest, ThreadWithAllRecordsTakenGetsNoShare) {
   EXPECT_EQ(NextMove<WHITE>(R, &N), 0u) << "and a later request gets none either";
   EXPECT_EQ(ThreadNodes(1), 0u);
   EXPECT_GT(ThreadNodes(0) + ThreadNodes(2), 0u);
-  EXPECT_EQ(WORKING[0].load(), R);
+  EXPECT_EQ(Working(0), R);
   EndPool();
 }
 
@@ -378,7 +378,7 @@ TEST_F(SmpTest, ThreadCountBetweenSearches) {
   for (int threads : {4, 2, 1, 3, 4}) {
     PoolRoot(FENS[0], threads);
     EXPECT_EQ(velb_active_workers(), threads - 1);
-    EXPECT_EQ(SMP_FREE.load(), threads - 1);
+    EXPECT_EQ(FreeThreads(), threads - 1);
     EndPool();
     EXPECT_EQ(velb_active_workers(), 0);
   }

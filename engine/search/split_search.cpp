@@ -1,7 +1,9 @@
-#include "smp/SMP_search.h"
+#include "search/split_search.h"
 
+#include "hash/Zobrist.h"
 #include "search/null_window_node.h"
 #include "search/pv_node.h"
+#include "search/split_rules.h"
 
 namespace {
 
@@ -176,6 +178,20 @@ template void NullWindowSMP<WHITE, SPLIT_ALL>(typePOS*);
 template void NullWindowSMP<BLACK, SPLIT_ALL>(typePOS*);
 template void PVNodeSMP<WHITE>(typePOS*);
 template void PVNodeSMP<BLACK>(typePOS*);
+
+void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m) {
+  {
+    SmpLock s(&sp->splock);
+    if (sp->tot || Stopped(POSITION)) return;
+    sp->tot = 1;
+    sp->move = m;
+    sp->value = sp->beta;
+  }
+  if (!POSITION->sq[TO(m)] && !(m & 0x6000)) HistoryGood(POSITION, m, sp->depth);
+  if (sp->node_type == SPLIT_ALL) HashLowerALL(POSITION, m, sp->depth, sp->beta);
+  else HashLower(POSITION->DYN->HASH, m, sp->depth, sp->beta);
+  velb_stop_siblings(POSITION);
+}
 
 void velb_join(typePOS* POSITION) {
   SPLITPUNKT* sp = POSITION->smp->SplitPoint;
