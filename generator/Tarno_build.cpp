@@ -211,6 +211,8 @@ bool TTBfare(const char* nome, int simm, int fili) {
       else
         rilascia_lavoro(T2);  // the pair has failed already: one message is enough
     }
+    if (scritto && C.picco_lettore() >= (1ULL << 20))
+      std::printf("Pages of the bases probed: at most %llu MB held\n", (unsigned long long)(C.picco_lettore() >> 20));
   }
   // Both bases are complete under temporary names: only now are they moved
   // into place. A pair that cannot be written leaves no partial file.

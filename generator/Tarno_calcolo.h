@@ -10,7 +10,8 @@
 // - nothing a pass writes is read by the same pass.
 // With one thread the passes run as they always have, on this thread, probing
 // the smaller bases through the block cache; with more, the probes go through
-// one shared reader that keeps the pages it has read.
+// one shared reader that keeps the pages it has read, and lets them all go
+// between two rounds once they pass its limit.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -39,6 +40,13 @@ struct FiloGen {
   uint64 conto = 0;                    // positions the thread has counted in a pass
 };
 
+// A job of a run of many builds may be given more threads while it runs, as
+// cores free up: the run that started it writes the number of threads it may
+// have into *parola (a word both processes share), and the build's Calcolo
+// takes them at its next cresci(). Set once, in the job's process, before it
+// builds.
+void concedi_fili(const std::atomic<int>* parola);
+
 class Calcolo {
  public:
   // fili threads (at least 1), this one being thread 0. Build after the bases
@@ -56,11 +64,20 @@ class Calcolo {
   void per_parti(uint64 n, const std::function<void(uint64, FiloGen&)>& fn);
   // Sum of the threads' counts since the last call, which clears them.
   uint64 raccogli_conti();
+  // Most bytes of pages the shared reader held at once (0 without one).
+  uint64 picco_lettore() const;
+  // Takes the threads granted to this process since it started (see
+  // concedi_fili), the shared reader with them. Only between rounds, at a point
+  // where the caller reads fili() afresh.
+  void cresci();
 
  private:
-  void Lavora(int i);
+  void Lavora(int i, uint64 visto);
+  void Aggiungi();
   std::vector<std::unique_ptr<FiloGen>> filo_;
   std::unique_ptr<LettoreValori> lettore_;
+  uint64 limite_lettore_;
+  bool vuole_lettore_;
   std::mutex supp_mx_, consegna_mx_;
   std::vector<std::thread> altri_;
   std::mutex mx_;

@@ -1,12 +1,16 @@
 #include "Tarno_lavori.h"
 
+
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,9 +20,11 @@
 
 #include "TarnoTotalBase.h"
 #include "Tarno_build.h"
+#include "Tarno_calcolo.h"
 #include "Tarno_disco.h"
 #include "Tarno_mfa.h"
 #include "Tarno_gen.h"
+#include "Tarno_lettore.h"
 #include "Tarno_tutte.h"
 #include "Tarno_verifica.h"
 
@@ -101,8 +107,10 @@ double Secondi(uint64 da) { return (double)(GetClock() - da) / 1e6; }
 // every job before it has finished well. In a child, fa(i) does job i and
 // returns its exit status; in this process, dopo(i) is called when job i has
 // ended well and may still turn it into a failure by returning false.
+// With cresce, the jobs in memory may be given more threads as they run (see
+// concedi_fili).
 template <class Fa, class Dopo>
-void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa, Dopo dopo) {
+void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, bool cresce, Fa fa, Dopo dopo) {
   const uint64 inizio = GetClock();
   // Longest chains first: a job delays everything waiting for it.
   std::vector<std::vector<int>> dopo_di(L.size());
@@ -121,6 +129,25 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
   // Threads: with --threads each job has that many; else the jobs running
   // share lim.lavori threads (one core each), so that none are oversubscribed.
   int fili_in_uso = 0;
+  // Without --threads a job built in memory may be given more threads while it
+  // runs, when no job waits to start and cores are free: the word of job i,
+  // shared with its process, holds the threads it may have.
+  std::atomic<int>* concessi = nullptr;
+  const size_t parole = L.size() * sizeof(std::atomic<int>);
+  if (cresce && !lim.fili && L.size() > 1) {
+    void* m = mmap(nullptr, parole, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      concessi = static_cast<std::atomic<int>*>(m);
+      for (size_t i = 0; i < L.size(); i++) new (&concessi[i]) std::atomic<int>(0);
+    }
+  }
+  struct Libera {
+    void* m;
+    size_t n;
+    ~Libera() {
+      if (m) munmap(m, n);
+    }
+  } libera{concessi, parole};
 
   // A single job runs in this process, as a build of one pair always has: its
   // lines come as they are written and a signal to this process reaches it.
@@ -200,6 +227,7 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
         continue;
       }
       const int fili = J.fili;
+      if (concessi) concessi[i].store(fili);
       J.t0 = GetClock();
       const pid_t genitore = getpid();
       const pid_t pid = fork();
@@ -208,6 +236,7 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
         // leaves what a killed build leaves, nothing that a later run registers.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != genitore) _exit(1);
         if (dup2(fileno(J.uscita), 1) < 0) _exit(1);
+        if (concessi && !J.disco) concedi_fili(&concessi[i]);
         const int esito = fa(i, fili);
         std::fflush(stdout);
         _exit(esito);
@@ -228,6 +257,41 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, Fa fa,
                    J.fili == 1 ? "" : "s", in_corso, Secondi(inizio));
     }
     if (in_corso == 0) continue;  // what is left waits for nothing that runs: failures above settle it
+    // Cores no job can take yet go to the jobs running in memory, one at a
+    // time to the one with the most positions per thread, as memory allows.
+    bool pronto = false;
+    for (const Lavoro& J : L) {
+      if (J.stato != ATTESA) continue;
+      bool ok = true;
+      for (int d : J.prima) ok = ok && L[d].stato == FATTO;
+      pronto = pronto || ok;
+    }
+    if (concessi && !pronto) {
+      std::vector<int> dati(L.size(), 0);
+      for (int liberi = lim.lavori - fili_in_uso; liberi > 0; liberi--) {
+        int scelto = -1;
+        for (size_t i = 0; i < L.size(); i++) {
+          const Lavoro& J = L[i];
+          if (J.stato != IN_CORSO || J.disco || J.fili >= lim.lavori ||
+              occupata - Memoria(J, J.fili) + Memoria(J, J.fili + 1) > lim.memoria)
+            continue;
+          if (scelto < 0 || J.posizioni / (uint64)J.fili > L[scelto].posizioni / (uint64)L[scelto].fili)
+            scelto = (int)i;
+        }
+        if (scelto < 0) break;
+        Lavoro& J = L[scelto];
+        occupata += Memoria(J, J.fili + 1) - Memoria(J, J.fili);
+        J.fili++;
+        fili_in_uso++;
+        dati[scelto]++;
+      }
+      for (size_t i = 0; i < L.size(); i++) {
+        if (!dati[i]) continue;
+        concessi[i].store(L[i].fili, std::memory_order_release);
+        std::fprintf(stderr, "Gave %s %d more thread%s: %d in all, %.1fs elapsed\n", L[i].mostra.c_str(), dati[i],
+                     dati[i] == 1 ? "" : "s", L[i].fili, Secondi(inizio));
+      }
+    }
     int st = 0;
     struct rusage uso {};
     const pid_t p = wait4(-1, &st, 0, &uso);
@@ -386,8 +450,8 @@ uint64 memoria_filo_verifica(const char* N) {
 }
 
 uint64 memoria_lettore(const char* N) {
-  // Threads read the bases probed through pages kept whole: at most every
-  // value of both bases of each pair probed.
+  // Threads read the bases probed through pages they keep: every value of
+  // both bases of each pair probed, or up to twice the reader's limit.
   uint64 p = 0;
   for (const std::string& X : dipendenze(N)) {
     int basi;
@@ -396,7 +460,7 @@ uint64 memoria_lettore(const char* N) {
     NomeCanonico(X.c_str(), C, &simm);
     p += Posizioni(C, &basi);
   }
-  return p;
+  return std::min(p, 2 * LETTORE_LIMITE);
 }
 
 namespace {
@@ -519,7 +583,7 @@ bool costruisci_in_parallelo(const std::vector<const char*>& nomi, int tutte, bo
   }
   std::fflush(stdout);
   Esegui(
-      P.L, lim, "built",
+      P.L, lim, "built", true,
       [&](int i, int fili) {
         MEMORIA = P.L[i].disco ? 0 : 1;
         return TotalBasePrepare(P.L[i].nome.c_str(), false, fili) ? 0 : 1;
@@ -571,7 +635,7 @@ bool verifica_in_parallelo(const std::vector<const char*>& nomi, const Limiti& l
     L.push_back(std::move(J));
   }
   Esegui(
-      L, lim, "checked", [&](int i, int fili) { return tarno_verifica(L[i].nome.c_str(), fili) ? 0 : 1; },
+      L, lim, "checked", false, [&](int i, int fili) { return tarno_verifica(L[i].nome.c_str(), fili) ? 0 : 1; },
       [](int) { return true; });
   bool ok = true;
   for (const Lavoro& J : L) ok = ok && J.stato == FATTO;

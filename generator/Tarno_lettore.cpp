@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,14 @@
 #include "Tarno_decomp.h"
 #include "Tarno_fili.h"
 #include "Tarno_lavoro.h"
+
+uint64 limite_lettore() {
+  const char* e = std::getenv("TARNOGEN_READER_LIMIT");
+  if (!e || !*e) return LETTORE_LIMITE;
+  char* fine;
+  const unsigned long long v = std::strtoull(e, &fine, 10);
+  return *fine ? LETTORE_LIMITE : (uint64)v;
+}
 
 LettoreValori::LettoreValori(bool fatale)
     : basi_(NUM_TOTAL_BASES), fatale_(fatale), zeri_(new uint8[BLOCCO_POSIZIONI]()) {
@@ -25,13 +34,25 @@ LettoreValori::LettoreValori(bool fatale)
 }
 
 LettoreValori::~LettoreValori() {
-  for (Base& B : basi_) {
+  svuota();
+  for (Base& B : basi_)
+    if (B.fd >= 0) close(B.fd);
+}
+
+void LettoreValori::svuota(const std::vector<int>& tieni) {
+  picco_ = std::max(picco_, pagine_.load());
+  for (size_t b = 0; b < basi_.size(); b++) {
+    if (std::find(tieni.begin(), tieni.end(), (int)b) != tieni.end()) continue;
+    Base& B = basi_[b];
     const uint64 blocchi = (B.pro + BLOCCO_POSIZIONI - 1) / BLOCCO_POSIZIONI;
     for (uint64 k = 0; k < blocchi; k++) {
-      const uint8* p = B.blocchi[k].load();
-      if (p != zeri_.get()) std::free(const_cast<uint8*>(p));
+      const uint8* p = B.blocchi[k].load(std::memory_order_relaxed);
+      // A block that could not be read stays marked: it is reported once.
+      if (!p || p == zeri_.get()) continue;
+      std::free(const_cast<uint8*>(p));
+      B.blocchi[k].store(nullptr, std::memory_order_relaxed);
+      pagine_.fetch_sub(1, std::memory_order_relaxed);
     }
-    if (B.fd >= 0) close(B.fd);
   }
 }
 

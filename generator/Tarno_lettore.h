@@ -1,12 +1,22 @@
 // Value bytes of finished bases for many threads at once. Each 64K block is
 // read from the data file and decompressed the first time a thread needs it
-// and then kept until the reader goes; the registry must not change meanwhile.
+// and then kept until the reader goes or is emptied; the registry must not
+// change meanwhile.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 #include "TarnoTotalBase.h"
+
+// Pages a build's threads keep of the bases they probe before the reader is
+// emptied between two rounds of work (the tests may lower it through the
+// environment variable TARNOGEN_READER_LIMIT, in bytes). A round reads far
+// less than this, so a build holds at most twice as much.
+constexpr uint64 LETTORE_LIMITE = 1ULL << 30;
+// The limit in force (LETTORE_LIMITE unless the environment says).
+uint64 limite_lettore();
 
 class LettoreValori {
  public:
@@ -30,6 +40,12 @@ class LettoreValori {
   std::vector<const uint8*> carica_tutto(int b, int fili);
   // Bytes of decompressed blocks held.
   uint64 byte_tenuti() const { return pagine_.load() * (uint64)BLOCCO_POSIZIONI; }
+  // Most bytes held at once since the reader was made.
+  uint64 byte_picco() const { return std::max(picco_, pagine_.load()) * (uint64)BLOCCO_POSIZIONI; }
+  // Lets every page go (they are read again when next needed) but those of
+  // the bases (registry numbers) in tieni. Only while no thread reads and no
+  // page handed out is still in use, but those kept.
+  void svuota(const std::vector<int>& tieni = {});
 
  private:
   struct Base {
@@ -41,6 +57,7 @@ class LettoreValori {
   const uint8* Carica(int b, uint64 k);
   std::vector<Base> basi_;
   std::atomic<uint64> pagine_{0};
+  uint64 picco_ = 0;  // pages held at once, at most (updated when emptied or asked)
   bool fatale_;
   // Stands for every block that cannot be read: no value.
   std::unique_ptr<uint8[]> zeri_;

@@ -177,11 +177,17 @@ void popolare(const uint8 pi[4], TarnoTotalBase* T, Calcolo& C) {
     if (!T->data || !T->MAR || !T->VIT || !T->PER) fallito("Not enough memory to build %s\n", T->string);
   }
   if (!disco) {
-    // Every slice is its own: the threads take whole slices.
-    C.per_parti(fette, [&](uint64 rf, FiloGen& f) {
-      PopolaFetta(f.P, f.lettore, pi, T, rf, T->data + rf * T->PawnMult, T->MAR + rf * T->PawnMult8,
-                  T->VIT + rf * T->PawnMult8, T->PER + rf * T->PawnMult8);
-    });
+    // Every slice is its own: the threads take whole slices, a few rounds of
+    // them at a time so that the pages probed can go between rounds.
+    for (uint64 da = 0, giro; da < fette; da += giro) {
+      C.cresci();
+      giro = std::min(16 * (uint64)C.fili(), fette - da);
+      C.per_parti(giro, [&](uint64 i, FiloGen& f) {
+        const uint64 rf = da + i;
+        PopolaFetta(f.P, f.lettore, pi, T, rf, T->data + rf * T->PawnMult, T->MAR + rf * T->PawnMult8,
+                    T->VIT + rf * T->PawnMult8, T->PER + rf * T->PawnMult8);
+      });
+    }
   } else {
     // One slice per thread into the thread's buffers, written in slice order.
     for (int i = 0; i < C.fili(); i++) {
@@ -346,6 +352,7 @@ template <class Fn> bool PerParti(Calcolo& C, const TarnoTotalBase* T, uint64 fe
 uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2, Calcolo& C) {
   const uint64 t0 = GetClock();
   const bool disco = !Tot1->MEMORIA;
+  if (!disco) C.cresci();  // threads granted since the last pass join here
   const tipoINDICE indice = C.fili() > 1 ? IndiceDesFili : indice_DES;
   // Losses of Tot1 not yet propagated, a part of a slice at a time: the part's
   // bits are cleared and its positions' predecessors marked won in Tot2.
@@ -399,6 +406,7 @@ uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2, Calcolo& 
   }
   if (NUMERO_DI_ITERAZIONE >= ITERAZIONE_SUPP && Tot2->Fsupp)
     ScriviRecord(Tot2, 0xFFFFFFFFu, 0xFFFF0000u + (uint32)NUMERO_DI_ITERAZIONE);
+  if (!disco) C.cresci();
   const bool fili = C.fili() > 1;
   const tipoINDICE indice = fili ? IndiceSiniFili : indice_sini;
   // Wins of Tot1 not yet propagated, a part of a slice at a time: each becomes

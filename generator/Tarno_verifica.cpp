@@ -425,14 +425,23 @@ EsitoVerifica tarno_verifica_conta(const char* nome, int fili) {
   std::vector<Registro> registri(std::max(fili, 1));
   std::vector<std::vector<uint8>> visti(registri.size());
   Verifica V{L};
+  // The pages of the bases probed go between rounds of slices once they pass
+  // the reader's limit; those of the bases checked stay.
+  const uint64 fissi = L.byte_tenuti(), limite = limite_lettore();
+  const std::vector<int> tieni = {A.b, lati[1]->b};
+  const uint64 giro = 16 * (uint64)std::max(fili, 1);
   for (int passo = 1; passo <= 2; passo++)
-    in_parallelo(fili, fette * quanti, [&](uint64 i, int filo) {
-      const int l = (int)(i / fette);
-      Lato& X = *lati[l];
-      const Lato& Y = *lati[1 - l];
-      if (passo == 1) V.Fetta<true>(X, Y, l, i % fette, registri[filo], visti[filo]);
-      else V.Fetta<false>(X, Y, l, i % fette, registri[filo], visti[filo]);
-    });
+    for (uint64 da = 0; da < fette * quanti; da += giro) {
+      if (L.byte_tenuti() > fissi + limite) L.svuota(tieni);
+      in_parallelo(fili, std::min(giro, fette * quanti - da), [&](uint64 k, int filo) {
+        const uint64 i = da + k;
+        const int l = (int)(i / fette);
+        Lato& X = *lati[l];
+        const Lato& Y = *lati[1 - l];
+        if (passo == 1) V.Fetta<true>(X, Y, l, i % fette, registri[filo], visti[filo]);
+        else V.Fetta<false>(X, Y, l, i % fette, registri[filo], visti[filo]);
+      });
+    }
   uint64 errori = 0;
   std::vector<Errore> primi;
   for (Registro& R : registri) {

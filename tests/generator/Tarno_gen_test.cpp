@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -168,7 +169,11 @@ TEST_F(Generatore, VerifyNamesAChangedValue) {
     ASSERT_TRUE(scrivi_base(T, V.data()) && pubblica_base(T));
     TarnoTotal_svuota();
     ASSERT_EQ(chdir(prima), 0);
+    // Every other check lets the pages of the bases probed go at every round.
+    const bool svuota = ((&c - casi) & 1) != 0;
+    if (svuota) setenv("TARNOGEN_READER_LIMIT", "0", 1);
     ProcessResult r = Tarnogen(d.path(), {"--verify", c.nome});
+    if (svuota) unsetenv("TARNOGEN_READER_LIMIT");
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string riga = "Mismatch " + std::string(c.base) + " #" + std::to_string(n) + ": value " + std::to_string(c.a);
     EXPECT_NE(r.out.find(riga), std::string::npos) << riga << "\n" << r.out;

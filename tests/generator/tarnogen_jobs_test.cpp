@@ -99,8 +99,9 @@ TEST(TarnogenJobs, VerifyOfManyNamesReportsEachBase) {
 
 // Memory is part of the schedule: a pair larger than the whole budget is not
 // started, and a budget for one build at a time still builds everything.
-// The threads of the pairs running at once, from the Started and Finished
-// lines of standard error: the largest sum seen and every count a pair got.
+// The threads of the pairs running at once, from the Started, Gave and
+// Finished lines of standard error: the largest sum seen and every count a
+// pair started with.
 struct Fili {
   int massimo = 0;
   std::vector<int> per_coppia;
@@ -117,6 +118,10 @@ Fili FiliInUso(const std::string& err) {
       somma += n;
       f.massimo = std::max(f.massimo, somma);
       f.per_coppia.push_back(n);
+    } else if (std::sscanf(l.c_str(), "Gave %31s %d more thread", nome, &n) == 2) {
+      in_corso[nome] += n;
+      somma += n;
+      f.massimo = std::max(f.massimo, somma);
     } else if (std::sscanf(l.c_str(), "Finished %31s in", nome) == 1 || std::sscanf(l.c_str(), "Failed %31s in", nome) == 1) {
       somma -= in_corso[nome];
       in_corso.erase(nome);
@@ -156,6 +161,22 @@ TEST(TarnogenJobs, ThreadsOfTheJobsRunningStayWithinTheCores) {
       EXPECT_EQ(f.per_coppia.front(), k.massimo) << r.err;
     }
   }
+}
+
+// Cores that no job waiting can take go to a pair still running in memory: it
+// takes them at its next round and writes the same bytes as alone on one.
+TEST(TarnogenJobs, ARunningPairGetsTheCoresLeftAndWritesTheSameBytes) {
+  Cartella uno, tre;
+  for (const Cartella* c : {&uno, &tre}) ASSERT_EQ(Tarnogen(c->path(), {"--mem", "--all", "3"}).status, 0);
+  ASSERT_EQ(Tarnogen(uno.path(), {"--mem", "--threads", "1", "Qr"}).status, 0);
+  // KQKR starts on one thread beside two three-men pairs of a few milliseconds.
+  ProcessResult r = Tarnogen(tre.path(), {"--mem", "--jobs", "3", "Qr", "B", "N"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Started KQKR on 1 thread"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Gave KQKR "), std::string::npos) << r.err;
+  EXPECT_LE(FiliInUso(r.err).massimo, 3) << r.err;
+  EXPECT_NE(r.out.find("\nNow on 3 threads\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(Files(tre.path()) == Files(uno.path())) << "a pair given threads wrote other bytes";
 }
 
 TEST(TarnogenJobs, MemoryBudget) {

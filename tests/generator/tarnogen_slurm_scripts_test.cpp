@@ -167,7 +167,7 @@ TEST(TarnogenSlurm, AJobAsksForNoMoreThanMaxMemory) {
     in_memoria += Con(s, "exec ").at(0).find(" --mem ") != std::string::npos;
   }
   EXPECT_GT(per_fili[8], 0);
-  EXPECT_GT(per_fili[1], 0);
+  EXPECT_LT(per_fili[8], (int)c.files("s").size() - 1);  // some get fewer
   int pianificate = 0;
   for (const std::string& l : Con(Tarnogen(c.path(), {"--plan", "--all", "6", "--max-memory", "3G"}).out, "Plan K"))
     pianificate += l.find(", in memory,") != std::string::npos;

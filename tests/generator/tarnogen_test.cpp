@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,20 +37,26 @@ std::vector<std::string> Lunghi(const std::string& corto) {
 }
 
 // The named bases built again, with the options given (on disk unless --mem,
-// on one thread or several), in a copy of the reference directory without
-// them: every file must come out the same byte for byte, and no work file may
-// be left.
+// on one thread or several; a NAME=VALUE first is set in the environment of
+// the run), in a copy of the reference directory without them: every file must
+// come out the same byte for byte, and no work file may be left.
 void UgualeRicostruite(const Cartella& mem, const std::vector<std::string>& nomi,
                        const std::vector<std::string>& opzioni) {
+  std::string variabile;
+  if (!opzioni.empty() && opzioni[0].find('=') != std::string::npos) {
+    variabile = opzioni[0].substr(0, opzioni[0].find('='));
+    setenv(variabile.c_str(), opzioni[0].c_str() + variabile.size() + 1, 1);
+  }
   Cartella d;
   fs::copy(mem.path() + "/TarnoTotalBase", d.path() + "/TarnoTotalBase", fs::copy_options::recursive);
   for (const std::string& n : nomi)
     for (const std::string& l : Lunghi(n))
       for (const char* men : {"3", "4"})
         for (const char* p : {"/COMP.", "/iCOMP."}) fs::remove(d.path() + "/TarnoTotalBase/" + men + p + l);
-  std::vector<std::string> args = opzioni;
+  std::vector<std::string> args(opzioni.begin() + !variabile.empty(), opzioni.end());
   args.insert(args.end(), nomi.begin(), nomi.end());
   ProcessResult r = Tarnogen(d.path(), args);
+  if (!variabile.empty()) unsetenv(variabile.c_str());
   ASSERT_EQ(r.status, 0) << r.out;
   std::string come;
   for (const std::string& o : opzioni) come += " " + o;
@@ -63,12 +70,14 @@ void UgualeRicostruite(const Cartella& mem, const std::vector<std::string>& nomi
 // four, and in memory on four, the same files must come. A sanitizer build
 // builds on disk on four threads only (the I/O thread, the worker and the
 // compute threads together); the disk tests walk the one-thread disk path and
-// the thread-sanitizer run the threaded one in memory.
+// the thread-sanitizer run the threaded one in memory. On disk on four threads
+// the pages of the bases probed go at every round (a limit of 0), as they do
+// in the large builds.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const std::vector<std::vector<std::string>> RICOSTRUZIONI = {{"--threads", "4"}};
+const std::vector<std::vector<std::string>> RICOSTRUZIONI = {{"TARNOGEN_READER_LIMIT=0", "--threads", "4"}};
 #else
 const std::vector<std::vector<std::string>> RICOSTRUZIONI = {
-    {"--threads", "1"}, {"--threads", "4"}, {"--mem", "--threads", "4"}};
+    {"--threads", "1"}, {"TARNOGEN_READER_LIMIT=0", "--threads", "4"}, {"--mem", "--threads", "4"}};
 #endif
 
 void UgualeSuDisco(const Cartella& mem, const std::vector<std::string>& nomi) {
