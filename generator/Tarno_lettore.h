@@ -12,8 +12,10 @@
 
 // Pages a build's threads keep of the bases they probe before the reader is
 // emptied between two rounds of work (the tests may lower it through the
-// environment variable TARNOGEN_READER_LIMIT, in bytes). A round reads far
-// less than this, so a build holds at most twice as much.
+// environment variable TARNOGEN_READER_LIMIT, in bytes). A round of set-up
+// takes four king slices a thread, which read far less than this (with
+// sixteen, the six-men KRRRKP on seven threads read 1.1 GB in one), so a build
+// holds at most twice as much.
 constexpr uint64 LETTORE_LIMITE = 1ULL << 30;
 // The limit in force (LETTORE_LIMITE unless the environment says).
 uint64 limite_lettore();

@@ -181,7 +181,7 @@ void popolare(const uint8 pi[4], TarnoTotalBase* T, Calcolo& C) {
     // them at a time so that the pages probed can go between rounds.
     for (uint64 da = 0, giro; da < fette; da += giro) {
       C.cresci();
-      giro = std::min(16 * (uint64)C.fili(), fette - da);
+      giro = std::min(4 * (uint64)C.fili(), fette - da);
       C.per_parti(giro, [&](uint64 i, FiloGen& f) {
         const uint64 rf = da + i;
         PopolaFetta(f.P, f.lettore, pi, T, rf, T->data + rf * T->PawnMult, T->MAR + rf * T->PawnMult8,

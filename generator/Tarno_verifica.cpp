@@ -429,7 +429,7 @@ EsitoVerifica tarno_verifica_conta(const char* nome, int fili) {
   // the reader's limit; those of the bases checked stay.
   const uint64 fissi = L.byte_tenuti(), limite = limite_lettore();
   const std::vector<int> tieni = {A.b, lati[1]->b};
-  const uint64 giro = 16 * (uint64)std::max(fili, 1);
+  const uint64 giro = 4 * (uint64)std::max(fili, 1);
   for (int passo = 1; passo <= 2; passo++)
     for (uint64 da = 0; da < fette * quanti; da += giro) {
       if (L.byte_tenuti() > fissi + limite) L.svuota(tieni);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "search/search_control.h"
 #include "smp/SMP.h"
 #include "search/stop_check.h"
 #include "eval/static.h"
@@ -53,8 +54,8 @@ template <Color Us> void MakeT(typePOS* POSITION, uint32 move) {
   AddNodes(POSITION, 1);
   if (POSITION->cpu == 0) {
     if (S::white) {
-      NODE_CHECK++;
-      if ((NODE_CHECK & NodeCheckMask()) == 0) CheckDone(POSITION, 0);
+      CONTROL.node_check++;
+      if ((CONTROL.node_check & NodeCheckMask()) == 0) CheckDone(POSITION, 0);
     }
   } else if ((ReadNodes(POSITION) & WORKER_NODE_CHECK_MASK) == 0) {
     velb_node_limit_pause(POSITION);
@@ -194,7 +195,7 @@ void Make(typePOS* POSITION, uint32 move) {
   AddNodes(POSITION, -1);
   if (POSITION->wtm) {
     // Only thread 0's moves count towards the stop checks (see MakeT).
-    if (POSITION->cpu == 0 && (NODE_CHECK & NodeCheckMask())) NODE_CHECK--;
+    if (POSITION->cpu == 0 && (CONTROL.node_check & NodeCheckMask())) CONTROL.node_check--;
     MakeWhite(POSITION, move);
   } else {
     MakeBlack(POSITION, move);

@@ -7,8 +7,8 @@
 
 #include "eval/evaluation.h"
 #include "hash/eval_hash.h"
-#include "search/root_state.h"
-#include "base/tarno_settings.h"
+#include "search/search_control.h"
+#include "base/settings.h"
 #include "search/stop_check.h"
 #include "base/output.h"
 #include "moves/history.h"
@@ -269,8 +269,8 @@ uint32 ParseMoveText(const typePOS* POSITION, const char* w) {
 }
 
 void InitPosition(typePOS* POSITION, char* I) {
-  NODE_CHECK = 0;
-  SEARCH_TARNO_BASES = true;
+  CONTROL.node_check = 0;
+  SETTINGS.search_tarno_bases = true;
   char word[16];
   const char* s = NextWord(I, word, sizeof word);
 
@@ -385,8 +385,8 @@ void NewGame(typePOS* POSITION, bool full) {
   for (int f = 0; f < 8; f++) POSITION->sq[56 + f] = backB[f];
   NEW_GAME = true;
   POSITION->StackHeight = 0;
-  ROOT.previous_depth = 1000;
-  ROOT.previous_fast = false;
+  CONTROL.root.previous_depth = 1000;
+  CONTROL.root.previous_fast = false;
   InitBitboards(POSITION);
   if (full) {
     HashClear();

@@ -7,8 +7,7 @@
 #include "eval/king_pawn.h"
 #include "eval/material_value.h"
 #include "hash/eval_hash.h"
-#include "base/thread_count.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "base/output.h"
 #include "mobility.h"
 #include "eval/pawn_eval.h"
@@ -498,11 +497,11 @@ int FinalValue(typePOS* P, sint32 S, int matval, int TOKEN, const typePawnEval& 
   if (v > 0 && !P->wtm && !(D->flags & FlagBlackPieces) && Blocked<BLACK>(P)) v = 0;
   if (v <= 0 && (D->flags & FlagBlackLoneMinor) && LoneMinorDraw<BLACK>(P)) v = 0;
   if (v > 0 && (D->flags & FlagWhiteLoneMinor) && LoneMinorDraw<WHITE>(P)) v = 0;
-  if (RANDOM_COUNT > 0) {
+  if (SETTINGS.random_count > 0) {
     uint32 r = Random32((int)P->cpu);
-    for (int i = 0; i < RANDOM_COUNT; i++) {
-      int x = (int)(r & ((1u << RANDOM_BITS) - 1));
-      r >>= RANDOM_BITS;
+    for (int i = 0; i < SETTINGS.random_count; i++) {
+      int x = (int)(r & ((1u << SETTINGS.random_bits) - 1));
+      r >>= SETTINGS.random_bits;
       if (!(r & 1)) x = -x;
       r >>= 1;
       v += x;
@@ -559,9 +558,9 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
   // evaluation or an earlier search, would draw it back to positions already
   // seen instead of making progress; with the bases on, a plain entry left by
   // such a search would hide their answer.
-  const bool fewMen = TARNO_LOAD && POPCNT(POSITION->OccupiedBW) <= 5;
+  const bool fewMen = SETTINGS.tarno_load && POPCNT(POSITION->OccupiedBW) <= 5;
   if (EvalHashProbe(POSITION->cpu, D->HASH, &hashed) &&
-      (!fewMen || (hashed < -15000 || hashed > 15000) == SEARCH_TARNO_BASES)) {
+      (!fewMen || (hashed < -15000 || hashed > 15000) == SETTINGS.search_tarno_bases)) {
     D->lazy = 0;
     D->Value = hashed;
     Mobility(POSITION);
@@ -571,7 +570,7 @@ void Eval(typePOS* POSITION, int min, int max, uint32 move) {
     return;
   }
 
-  if (fewMen && SEARCH_TARNO_BASES) {
+  if (fewMen && SETTINGS.search_tarno_bases) {
     Mobility(POSITION);
     int v;
     if (TRIPLE_VALUE(POSITION, &v)) {

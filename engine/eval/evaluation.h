@@ -2,7 +2,7 @@
 #pragma once
 #include "hash/pawn_hash.h"
 #include "position.h"
-#include "base/thread_limit.h"
+#include "base/settings.h"
 #include "hash/thread_tables.h"
 
 // Writes Value, PositionalValue, lazy, exact, flags and the attack maps into the
@@ -18,9 +18,7 @@ struct alignas(64) typeRand {
   uint64 RandKey;
 };
 extern typeRand Rand[MAX_CPUS];
-// Settings of the random term.
-extern int RANDOM_COUNT;
-extern int RANDOM_BITS;
+// Its settings are SETTINGS.random_count and SETTINGS.random_bits.
 void InitRandom32(uint64 x);
 uint32 Random32(int cpu);
 

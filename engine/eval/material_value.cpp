@@ -172,9 +172,9 @@ uint64 ComputeValue(int wP, int wN, int wB, int wBL, int wBD, int wR, int wQ, in
   static const uint64 pawnNum[4] = {12500, 11000, 9000, 8000}, knightNum[4] = {106500, 96000, 84000, 79500},
                       bishopNum[4] = {111600, 100750, 91450, 86800}, rookNum[4] = {305000, 275000, 225000, 202500},
                       queenNum[4] = {1092500, 973750, 831250, 760000}, pairNum[4] = {2475, 2250, 1800, 1575};
-  const uint64 pawn = Anchors(pawnNum, UCI_PawnScale), knight = Anchors(knightNum, UCI_KnightScale),
-               bishop = Anchors(bishopNum, UCI_BishopScale), rook = Anchors(rookNum, UCI_RookScale),
-               queen = Anchors(queenNum, UCI_QueenScale), pair = Anchors(pairNum, UCI_BishopPairScale);
+  const uint64 pawn = Anchors(pawnNum, SETTINGS.pawn_scale), knight = Anchors(knightNum, SETTINGS.knight_scale),
+               bishop = Anchors(bishopNum, SETTINGS.bishop_scale), rook = Anchors(rookNum, SETTINGS.rook_scale),
+               queen = Anchors(queenNum, SETTINGS.queen_scale), pair = Anchors(pairNum, SETTINGS.bishop_pair_scale);
   auto times = [](sint64 n, uint64 lanes) { return (uint64)n * lanes; };
   uint64 v = times(wP - bP, pawn) + times(wN - bN, knight) + times(wB - bB, bishop) + times(wR - bR, rook) +
              times(wQ - bQ, queen) + times(wB / 2 - bB / 2, pair);

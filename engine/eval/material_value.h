@@ -1,6 +1,7 @@
 // The material table: one precomputed entry per material configuration,
 // rebuilt from the piece-value options.
 #pragma once
+#include "base/settings.h"
 #include "bits.h"
 
 struct typeMATERIAL {
@@ -9,9 +10,7 @@ struct typeMATERIAL {
   uint8 flags;   // null-move permission per side and ending code
 };
 
-// Settings: the piece values (centipawns) the table is built from.
-extern sint64 UCI_BishopPairScale, UCI_PawnScale, UCI_KnightScale, UCI_BishopScale, UCI_RookScale,
-    UCI_QueenScale;
+// The piece values (centipawns) the table is built from are SETTINGS' scales.
 
 constexpr int MATERIAL_TABLE_SIZE = 419904;
 extern typeMATERIAL MATERIAL[MATERIAL_TABLE_SIZE];

@@ -10,8 +10,5 @@ ThreadTables* THREAD_TABLES[MAX_CPUS] = {&MAIN_THREAD_TABLES};
 
 void ThreadTablesReserve(int threads) {
   for (int cpu = 1; cpu < threads && cpu < MAX_CPUS; cpu++)
-    if (!THREAD_TABLES[cpu]) {
-      THREAD_TABLES[cpu] = new ThreadTables{};
-      THREAD_TABLES[cpu]->ResetHistory();
-    }
+    if (!THREAD_TABLES[cpu]) THREAD_TABLES[cpu] = new ThreadTables;
 }

@@ -8,14 +8,15 @@
 #include "hash/eval_hash.h"
 #include "base/thread_limit.h"
 
-struct ThreadTables {
-  uint64 eval_hash[EVAL_HASH_SIZE];
-  sint16 positional_gain[16][4096];
-  uint16 history[16][64];  // by piece and target square (moves/history.h)
+// The starting value of every history counter (as after a new game).
+constexpr uint16 HISTORY_START = 2048;
 
-  // The history counters of a new game: every move neither good nor bad.
-  static constexpr uint16 HISTORY_START = 2048;
-  void ResetHistory() {
+struct ThreadTables {
+  uint64 eval_hash[EVAL_HASH_SIZE] = {};
+  sint16 positional_gain[16][4096] = {};
+  uint16 history[16][64];  // by piece and target square (moves/history.h)
+  // A thread's tables start empty, with the history counters at their start.
+  ThreadTables() {
     for (auto& piece : history)
       for (auto& h : piece) h = HISTORY_START;
   }

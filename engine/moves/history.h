@@ -6,7 +6,7 @@
 
 // Thread cpu's counters, by piece and target square.
 inline uint16 (&HistoryOf(uint64 cpu))[16][64] { return TablesOf(cpu).history; }
-// Every counter of every thread back to its starting value 2048.
+// Every counter of every thread back to its starting value HISTORY_START.
 void HistoryReset();
 // The same for one thread's tables.
 void HistoryReset(ThreadTables& t);

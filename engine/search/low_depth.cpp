@@ -4,7 +4,7 @@
 #include "search/node_steps.h"
 #include "tablebase/Syzygy.h"
 #include "eval/evaluation.h"
-#include "search/search_options.h"
+#include "base/settings.h"
 #include "search/qsearch.h"
 
 template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {
@@ -45,7 +45,7 @@ template <Color Us> int LowDepth(typePOS* POSITION, int VALUE, int depth) {
     int v = -Qsearch<Them>(P, 1 - VALUE, 0);
     UndoNull(P);
     if (Stopped(P)) return 0;
-    if (VERIFY_NULL && v >= VALUE) {
+    if (SETTINGS.verify_null && v >= VALUE) {
       const uint8 flags = D->flags;
       D->flags &= ~3;
       v = Qsearch<Us>(P, VALUE, 0);

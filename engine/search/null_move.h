@@ -6,7 +6,7 @@
 #include "search/exclude_node.h"
 #include "search/low_depth.h"
 #include "search/node_steps.h"
-#include "search/search_options.h"
+#include "base/settings.h"
 #include "search/qsearch.h"
 
 enum NodeKind { NODE_CUT, NODE_ALL, NODE_EXCLUDE };
@@ -40,7 +40,7 @@ inline bool NullMove(typePOS* P, int VALUE, int depth, uint32 trans, uint64 key,
   v = ChildSearch<Us, K>(P, VALUE, nd);
   UndoNull(P);
   if (Stopped(P)) return v = 0, true;
-  if (VERIFY_NULL && v >= VALUE) {
+  if (SETTINGS.verify_null && v >= VALUE) {
     const int vd = nd - 2;
     const uint8 flags = D->flags;
     if constexpr (K == NODE_EXCLUDE) {

@@ -3,7 +3,7 @@
 #include "search/null_window_node.h"
 #include "search/qsearch_pv.h"
 #include "eval/evaluation.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "search/split_rules.h"
 #include "smp/SMP.h"
 #include "tablebase/Syzygy.h"
@@ -31,7 +31,7 @@ template <Color Us> int PVNode(typePOS* POSITION, int ALPHA, int BETA, int depth
     if (d > hash_depth) hash_depth = d;
     if ((e->flags & FLAG_EXACT) && d >= depth && !exactHit) {
       RefreshAge(e);
-      if (!ROOT.analysing) exactHit = true, exactValue = value;
+      if (!CONTROL.root.analysing) exactHit = true, exactValue = value;
     }
   });
   if (exactHit) return exactValue;

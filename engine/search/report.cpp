@@ -5,9 +5,9 @@
 #include <string>
 
 #include "eval/evaluation.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "smp/SMP.h"
-#include "search/search_options.h"
+#include "base/settings.h"
 #include "search/stop_check.h"
 #include "base/clock.h"
 #include "base/output.h"
@@ -16,11 +16,8 @@
 #include "search/ponder_move.h"
 #include "search/top_analysis.h"
 
-typeMPV MPV[256];
-typeReportLog REPORT_LOG = {};
-
 void ResetReports(typePOS* POSITION) {
-  REPORT_LOG = {};
+  CONTROL.report = {};
   SetSelDepth(POSITION, 0);
 }
 
@@ -68,30 +65,30 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
   const sint64 nps = time ? nodes / time * 1000 : 0;
   // Only the MultiPV root fills the lines itself; every other root shows its
   // best line alone, whatever the option says.
-  const int lines = MULTI_PV_ROOT ? MULTI_PV : 1;
-  if (!MULTI_PV_ROOT) MPV[0] = {ROOT.best_move, Value};
+  const int lines = CONTROL.multi_pv_root ? SETTINGS.multi_pv : 1;
+  if (!CONTROL.multi_pv_root) CONTROL.mpv[0] = {CONTROL.root.best_move, Value};
   char score[32];
 
-  if (!MPV[0].move) {
+  if (!CONTROL.mpv[0].move) {
     // A MultiPV iteration stopped before its first line: the lines of the
     // iteration before stand, and a best move from them is played.
-    if (MULTI_PV_ROOT && ROOT.best_move) return;
+    if (CONTROL.multi_pv_root && CONTROL.root.best_move) return;
     // No move to show (no legal move, or stopped before the first): the score alone.
     SEND("info multipv 1 time %lld nodes %lld nps %lld score %s depth %d\n", (long long)time, (long long)nodes,
-         (long long)nps, cp_mate(Value, score), ROOT.depth / 2);
+         (long long)nps, cp_mate(Value, score), CONTROL.root.depth / 2);
     return;
   }
   const int seldepth = SelDepth(P);
   std::string block;
   uint64 said = 0xcbf29ce484222325ULL;
-  for (int k = 0; k < lines && MPV[k].move; k++) {
+  for (int k = 0; k < lines && CONTROL.mpv[k].move; k++) {
     uint64 seen[MAX_PV_MOVES + 1];
     int nSeen = 0, made = 0;
     uint32 made_moves[MAX_PV_MOVES];
     char M[8], pv[MAX_PV_MOVES * 6 + 8];
-    strcpy(pv, Notate(MPV[k].move, M));
+    strcpy(pv, Notate(CONTROL.mpv[k].move, M));
     seen[nSeen++] = P->DYN->HASH;
-    uint32 m = MPV[k].move & 0x7fff;
+    uint32 m = CONTROL.mpv[k].move & 0x7fff;
     for (;;) {
       if (!PlayLegal(P, m)) break;
       made_moves[made++] = m;
@@ -107,11 +104,11 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
     }
     while (made) Undo(P, made_moves[--made]);
 
-    const int v = MPV[k].Value;
+    const int v = CONTROL.mpv[k].Value;
     const char* bound = v <= ALPHA ? " upperbound" : v >= BETA ? " lowerbound" : "";
     // A root the tables answer shows their result, found at depth 1 at least.
     const int shown = RootReportScore(v);
-    const int depth = ROOT.keep.scored && ROOT.depth < 2 ? 1 : ROOT.depth / 2;
+    const int depth = CONTROL.root.keep.scored && CONTROL.root.depth < 2 ? 1 : CONTROL.root.depth / 2;
     char head[96], hits[32] = "";
     if (tbhits) snprintf(hits, sizeof hits, " tbhits %lld", (long long)tbhits);
     // What the line says apart from its time and rate: a block that says the
@@ -124,19 +121,19 @@ void Information(typePOS* POSITION, sint64 x, int ALPHA, int Value, int BETA) {
              (long long)nodes, (long long)nps);
     block += head + rest;
   }
-  if (REPORT_LOG.shown && REPORT_LOG.said == said) return;
-  REPORT_LOG = {true, said, ROOT.best_move, ROOT.depth, ALPHA, Value, BETA};
+  if (CONTROL.report.shown && CONTROL.report.said == said) return;
+  CONTROL.report = {true, said, CONTROL.root.best_move, CONTROL.root.depth, ALPHA, Value, BETA};
   SEND("%s", block.c_str());
 }
 
 void FinalReport(typePOS* POSITION, sint64 x) {
   // The root's score may be the bound of a window being searched again: what
   // is known is the last line shown for the move, with its bound.
-  const typeReportLog& r = REPORT_LOG;
-  if (r.shown && r.move == ROOT.best_move && r.depth == ROOT.depth && ROOT.best_move)
+  const typeReportLog& r = CONTROL.report;
+  if (r.shown && r.move == CONTROL.root.best_move && r.depth == CONTROL.root.depth && CONTROL.root.best_move)
     Information(POSITION, x, r.alpha, r.value, r.beta);
   else
-    Information(POSITION, x, -32767, ROOT.score, 32767);
+    Information(POSITION, x, -32767, CONTROL.root.score, 32767);
 }
 
 void TableAnswer(typePOS* POSITION, sint64 x, uint32 move, int score) {
@@ -153,10 +150,10 @@ void TableAnswer(typePOS* POSITION, sint64 x, uint32 move, int score) {
 void Info(sint64 x) {
   sint64 nodes, tbhits;
   Totals(ReportPosition(), nodes, tbhits);
-  LAST_MESSAGE = x;
+  CONTROL.last_message = x;
   const sint64 time = x / 1000;
   const sint64 nps = time ? nodes / time * 1000 : 0;
-  const sint64 cpu = (sint64)(ProcessorClock() - ROOT.init_clock);
+  const sint64 cpu = (sint64)(ProcessorClock() - CONTROL.root.init_clock);
   const int load = x > 0 ? (int)((double)cpu / (double)x * 1000) : 0;
   char line[64];
   snprintf(line, sizeof line, " tbhits %lld", (long long)tbhits);
@@ -172,11 +169,11 @@ void OutputBestMove(typePOS* POSITION) {
 char* BestMoveText(typePOS* POSITION, char* line) {
   typePOS* const P = POSITION;
   char M1[8], M2[8];
-  if (!ROOT.best_move) {
+  if (!CONTROL.root.best_move) {
     strcpy(line, "bestmove NULL\n");
     return line;
   }
-  const uint32 best = ROOT.best_move & 0x7fff;
+  const uint32 best = CONTROL.root.best_move & 0x7fff;
   uint32 ponder = 0;
   if (PlayLegal(P, best)) {
     const uint64 key = P->DYN->HASH;

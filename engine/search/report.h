@@ -1,13 +1,8 @@
 // Search reports: principal-variation lines, the statistics line and bestmove.
 #pragma once
 #include "position.h"
+#include "search/search_control.h"
 #include "smp/SMP.h"
-
-struct typeMPV {
-  uint32 move;
-  int Value;
-};
-extern typeMPV MPV[256];
 
 // The score text: "mate N" beyond +-28976 (up to +-30000), else "cp N".
 char* cp_mate(int Value, char* out);
@@ -28,15 +23,5 @@ void OutputBestMove(typePOS* POSITION);
 // The bestmove line (with its newline) written into `line`, which is returned.
 constexpr int BESTMOVE_TEXT_SIZE = 48;
 char* BestMoveText(typePOS* POSITION, char* line);
-// What the principal-variation reports of the current search have shown, on
-// the controlling thread: the last block sent (what it says apart from time
-// and rate) and the window of its first line.
-struct typeReportLog {
-  bool shown;
-  uint64 said;
-  uint32 move;
-  int depth, alpha, value, beta;
-};
-extern typeReportLog REPORT_LOG;
 // Forgets the reports of the search before and the height reached (Search).
 void ResetReports(typePOS* POSITION);

@@ -1,7 +1,7 @@
 #include "search/root_analysis.h"
 
-#include "search/root_state.h"
-#include "search/search_options.h"
+#include "search/search_control.h"
+#include "base/settings.h"
 #include "search/report.h"
 #include "search/root_multipv.h"
 #include "search/root_node.h"
@@ -10,7 +10,7 @@
 template <Color Us> int AnalysisScout(typePOS* POSITION, int alpha, int BETA, int nd, bool check) {
   constexpr Color Them = Side<Us>::them;
   typePOS* const P = POSITION;
-  if (nd > 7 && nd > 15 && ROOT.analysing && alpha <= 32749) {
+  if (nd > 7 && nd > 15 && CONTROL.root.analysing && alpha <= 32749) {
     bool high = true;
     int v = alpha;
     for (int d = nd - 12; d <= nd && high; d += 4) {
@@ -26,11 +26,11 @@ template <Color Us> int AnalysisScout(typePOS* POSITION, int alpha, int BETA, in
 }
 
 void AnalysisCurrmove(uint32 mv, int number, int depth) {
-  if (ROOT.analysing && depth > 23) SendCurrmove(mv, number);
+  if (CONTROL.root.analysing && depth > 23) SendCurrmove(mv, number);
 }
 
 template <Color Us> int Analysis(typePOS* POSITION, int ALPHA, int BETA, int depth) {
-  if (MULTI_PV != 1) return MultiPV<Us>(POSITION, depth);
+  if (SETTINGS.multi_pv != 1) return MultiPV<Us>(POSITION, depth);
   return RootIteration<Us, true>(POSITION, ALPHA, BETA, depth);
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "search/root_state.h"
-#include "search/search_options.h"
+#include "search/search_control.h"
+#include "base/settings.h"
 #include "time/go_limits.h"
 #include "base/clock.h"
 #include "base/output.h"
@@ -26,21 +26,21 @@ void APPLY_SORT(int n, typeMPV* mpv) {
 template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
   constexpr Color Them = Side<Us>::them;
   typePOS* const P = POSITION;
-  memset(MPV, 0, sizeof MPV);
+  memset(CONTROL.mpv, 0, sizeof CONTROL.mpv);
   SEND("info depth %d\n", depth / 2);
-  for (typeRootMoveList* r = ROOT.move_list; r->move; r++) r->move &= 0x7fff;
+  for (typeRootMoveList* r = CONTROL.root.move_list; r->move; r++) r->move &= 0x7fff;
   const uint64 key = P->DYN->HASH;
   // As at the single-line root: a restricted root stores nothing under its key.
-  const bool store = !SearchMovesGiven() && !ROOT.keep.active;
+  const bool store = !SearchMovesGiven() && !CONTROL.root.keep.active;
   int best = NO_VALUE, alpha = -VALUE_MATE, good = 0;
 
-  for (int i = 0; ROOT.move_list[i].move; i++) {
-    const uint32 mv = ROOT.move_list[i].move & 0x7fff;
+  for (int i = 0; CONTROL.root.move_list[i].move; i++) {
+    const uint32 mv = CONTROL.root.move_list[i].move & 0x7fff;
     bool check;
     const int nd = MakeRootMove<Us>(P, mv, depth, check);
     AnalysisCurrmove(mv, i + 1, depth);
     int v;
-    if (good < MULTI_PV) {
+    if (good < SETTINGS.multi_pv) {
       v = -PVNode<Them>(P, -VALUE_MATE, -alpha, nd, check);
     } else if (depth <= 2) {
       // Enough lines: the move only has to beat the last one, which a null
@@ -54,39 +54,39 @@ template <Color Us> int MultiPV(typePOS* POSITION, int depth) {
     if (Stopped(P)) return 0;
     if (v <= alpha) continue;
     if (v > best && store) HashLower(key, mv, depth, v);
-    MPV[good] = {mv, v};
-    APPLY_SORT(good + 1, MPV);
+    CONTROL.mpv[good] = {mv, v};
+    APPLY_SORT(good + 1, CONTROL.mpv);
     good++;
-    if (good < MULTI_PV) {
+    if (good < SETTINGS.multi_pv) {
       // Fewer lines than asked for: every move within the window joins them.
-      best = MPV[0].Value;
-      alpha = best - MULTI_CENTI_PAWN_PV;
+      best = CONTROL.mpv[0].Value;
+      alpha = best - SETTINGS.multi_centi_pawn_pv;
       if (alpha < -VALUE_MATE) alpha = -VALUE_MATE;
     } else {
       // Enough lines: a move must beat the last of them.
-      alpha = MPV[MULTI_PV - 1].Value;
-      best = MPV[0].Value;
+      alpha = CONTROL.mpv[SETTINGS.multi_pv - 1].Value;
+      best = CONTROL.mpv[0].Value;
     }
-    ROOT.score = best;
-    ROOT.best_move = MPV[0].move;
-    ROOT.depth = depth;
-    Information(P, (sint64)(GetClock() - ROOT.start_clock), -VALUE_MATE, best, VALUE_MATE);
+    CONTROL.root.score = best;
+    CONTROL.root.best_move = CONTROL.mpv[0].move;
+    CONTROL.root.depth = depth;
+    Information(P, (sint64)(GetClock() - CONTROL.root.start_clock), -VALUE_MATE, best, VALUE_MATE);
   }
 
   // The reported moves lead the next iteration, in their order.
   for (int k = 0; k < good; k++) {
     int j = k;
-    while (ROOT.move_list[j].move && (ROOT.move_list[j].move & 0x7fff) != MPV[k].move) j++;
-    if (!ROOT.move_list[j].move) continue;
-    const typeRootMoveList t = ROOT.move_list[k];
-    ROOT.move_list[k] = ROOT.move_list[j];
-    ROOT.move_list[j] = t;
+    while (CONTROL.root.move_list[j].move && (CONTROL.root.move_list[j].move & 0x7fff) != CONTROL.mpv[k].move) j++;
+    if (!CONTROL.root.move_list[j].move) continue;
+    const typeRootMoveList t = CONTROL.root.move_list[k];
+    CONTROL.root.move_list[k] = CONTROL.root.move_list[j];
+    CONTROL.root.move_list[j] = t;
   }
 
-  ROOT.depth = depth;
-  if (store && MPV[0].move) HashExact(P, MPV[0].move, depth, MPV[0].Value, FLAG_EXACT);
-  Information(P, (sint64)(GetClock() - ROOT.start_clock), -VALUE_MATE, MPV[0].Value, VALUE_MATE);
-  return MPV[0].Value;
+  CONTROL.root.depth = depth;
+  if (store && CONTROL.mpv[0].move) HashExact(P, CONTROL.mpv[0].move, depth, CONTROL.mpv[0].Value, FLAG_EXACT);
+  Information(P, (sint64)(GetClock() - CONTROL.root.start_clock), -VALUE_MATE, CONTROL.mpv[0].Value, VALUE_MATE);
+  return CONTROL.mpv[0].Value;
 }
 
 template int MultiPV<WHITE>(typePOS*, int);

@@ -1,7 +1,7 @@
 #include "search/root_node.h"
 
-#include "search/root_state.h"
-#include "search/search_options.h"
+#include "search/search_control.h"
+#include "base/settings.h"
 #include "time/go_limits.h"
 #include "base/clock.h"
 #include "base/output.h"
@@ -15,19 +15,19 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
   if (BETA > 30000) BETA = 30000;
   if (ALPHA < -30000) ALPHA = -30000;
   SEND("info depth %d\n", depth / 2);
-  for (typeRootMoveList* r = ROOT.move_list; r->move; r++) r->move &= 0x7fff;
+  for (typeRootMoveList* r = CONTROL.root.move_list; r->move; r++) r->move &= 0x7fff;
   const uint64 key = P->DYN->HASH;
   // A root restricted to some moves knows nothing certain of the position
   // itself: it stores nothing under the root key.
-  const bool store = !SearchMovesGiven() && !ROOT.keep.active;
+  const bool store = !SearchMovesGiven() && !CONTROL.root.keep.active;
   int alpha = ALPHA, best = NO_VALUE;
 
-  for (int i = 0; ROOT.move_list[i].move; i++) {
-    const uint32 mv = ROOT.move_list[i].move & 0x7fff;
+  for (int i = 0; CONTROL.root.move_list[i].move; i++) {
+    const uint32 mv = CONTROL.root.move_list[i].move & 0x7fff;
     bool check;
     const int nd = MakeRootMove<Us>(P, mv, depth, check);
     if (ANALYSIS) AnalysisCurrmove(mv, i + 1, depth);
-    else if (SEND_CURR_MOVE && depth > 21) SendCurrmove(mv, i + 1);
+    else if (SETTINGS.send_curr_move && depth > 21) SendCurrmove(mv, i + 1);
     int v;
     if (best == NO_VALUE || depth <= 2) {
       v = -PVNode<Them>(P, -BETA, -alpha, nd, check);
@@ -36,23 +36,23 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
     } else {
       // Another move threatens the best one: the clock gives the battle time.
       v = RootScout<Us>(P, alpha, BETA, nd, check, [] {
-        ROOT.battle_move = true;
-        ROOT.easy_move = false;
+        CONTROL.root.battle_move = true;
+        CONTROL.root.easy_move = false;
       });
     }
     UndoMove<Us>(P, mv);
     if (Stopped(P)) return 0;
-    ROOT.move_list[i].move = mv | ((uint32)((v > alpha ? v : ALPHA) + 0x8000) << 16);
+    CONTROL.root.move_list[i].move = mv | ((uint32)((v > alpha ? v : ALPHA) + 0x8000) << 16);
     if (v > best) {
       if (v > alpha) {
         if (store) HashLower(key, mv, depth, v);
-        ROOT.best_move = mv;
-        ROOT.score = v;
-        ROOT.depth = depth;
-        if (v < BETA) Information(P, (sint64)(GetClock() - ROOT.start_clock), ALPHA, v, BETA);
+        CONTROL.root.best_move = mv;
+        CONTROL.root.score = v;
+        CONTROL.root.depth = depth;
+        if (v < BETA) Information(P, (sint64)(GetClock() - CONTROL.root.start_clock), ALPHA, v, BETA);
         if (!ANALYSIS) {
-          ROOT.bad_move = v < ROOT.previous - 25;
-          if (ROOT.bad_move) ROOT.easy_move = false;
+          CONTROL.root.bad_move = v < CONTROL.root.previous - 25;
+          if (CONTROL.root.bad_move) CONTROL.root.easy_move = false;
         }
       }
       best = v;
@@ -60,18 +60,18 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
     if (v > alpha) {
       alpha = v;
     } else if (i == 0 && !ANALYSIS) {
-      ROOT.bad_move = true;
-      ROOT.easy_move = false;
+      CONTROL.root.bad_move = true;
+      CONTROL.root.easy_move = false;
     }
     if (v >= BETA) break;
   }
-  SortRootListByScore(ROOT.move_list);
-  ROOT.depth = depth;
+  SortRootListByScore(CONTROL.root.move_list);
+  CONTROL.root.depth = depth;
   if (store) {
     if (best <= ALPHA) HashUpper(key, depth, ALPHA);
-    else if (best < BETA) HashExact(P, ROOT.best_move, depth, best, FLAG_EXACT);
+    else if (best < BETA) HashExact(P, CONTROL.root.best_move, depth, best, FLAG_EXACT);
   }
-  Information(P, (sint64)(GetClock() - ROOT.start_clock), ALPHA, best, BETA);
+  Information(P, (sint64)(GetClock() - CONTROL.root.start_clock), ALPHA, best, BETA);
   return best;
 }
 

@@ -1,9 +1,10 @@
-// Root state of the current search. It is read and written by thread 0 (the
-// controlling thread) alone; the other search threads never touch it, except
-// ROOT.analysing, which is set before a search starts and only read during it.
+// Root state of the current search, a part of the search-control record. It
+// is read and written by thread 0 (the controlling thread) alone; the other
+// search threads never touch it, except `analysing`, which is set before a
+// search starts and only read during it.
 #pragma once
 #include "bits.h"
-#include "base/thread_count.h"
+#include "base/settings.h"
 
 struct typeRootMoveList {
   uint32 move;  // move word in the low 15 bits, sort key above
@@ -37,14 +38,3 @@ struct typeRootState {
   typeRootMoveList move_list[256] = {};
   typeRootKeep keep = {};
 };
-// The one root state, the controlling thread's.
-extern typeRootState ROOT;
-inline int RootReportScore(int searched) {
-  return ROOT.keep.scored && searched > -25000 && searched < 25000 ? ROOT.keep.score : searched;
-}
-inline bool RootKept(uint32 mv) {
-  if (!ROOT.keep.active) return true;
-  for (int i = 0; i < ROOT.keep.count; i++)
-    if (ROOT.keep.moves[i] == (mv & 0x7fff)) return true;
-  return false;
-}

@@ -5,7 +5,7 @@
 #include "search/cut_node.h"
 #include "eval/evaluation.h"
 #include "search/root_list.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "base/output.h"
 #include "search/low_depth.h"
 #include "moves/move_gen.h"
@@ -57,7 +57,7 @@ template <Color Us> typeMoveList* GenerateRootMoves(typePOS* P, typeMoveList* LI
 // Root ordering values: P 1, N 3, B 3, R 5, Q 9, K 0 by piece code.
 inline constexpr int ROOT_PIECE_VALUE[16] = {0, 1, 3, 0, 3, 3, 5, 9, 0, 1, 3, 0, 3, 3, 5, 9};
 
-// Fills ROOT.move_list with the legal moves of [LIST, end) that `keep`
+// Fills CONTROL.root.move_list with the legal moves of [LIST, end) that `keep`
 // accepts, with their ordering keys (the hash move first, captures by victim
 // and attacker), sorted and 0-terminated. Returns the number of moves.
 template <Color Us, class Keep>
@@ -77,20 +77,20 @@ int BuildRootList(typePOS* P, const typeMoveList* LIST, const typeMoveList* end,
       const int victim = IsEP(mv) ? 1 : ROOT_PIECE_VALUE[P->sq[TO(mv)]];
       keyBits = (uint32)(16 * victim - ROOT_PIECE_VALUE[P->sq[FROM(mv)]] - 256) & 0xffff;
     }
-    ROOT.move_list[n].move = mv | (keyBits << 16);
-    ROOT.move_list[n].nodes = 0;
+    CONTROL.root.move_list[n].move = mv | (keyBits << 16);
+    CONTROL.root.move_list[n].nodes = 0;
     n++;
   }
-  ROOT.move_list[n].move = 0;
-  SortRootList(ROOT.move_list);
+  CONTROL.root.move_list[n].move = 0;
+  SortRootList(CONTROL.root.move_list);
   return n;
 }
 
 // No legal root move: mated or stalemated, nothing to play.
 inline void NoRootMove(bool inCheck) {
-  ROOT.score = inCheck ? -VALUE_MATE : 0;
-  ROOT.best_move = 0;
-  ROOT.depth = 0;
+  CONTROL.root.score = inCheck ? -VALUE_MATE : 0;
+  CONTROL.root.best_move = 0;
+  CONTROL.root.depth = 0;
 }
 
 // Plays the root move mv and evaluates; `check` tells whether it checks. The
@@ -130,22 +130,22 @@ int RootScout(typePOS* P, int alpha, int BETA, int nd, bool check, F onFailHigh)
   return v > alpha ? v : alpha;
 }
 
-// Iterative-deepening step with an aspiration window: from ROOT.score +-8,
+// Iterative-deepening step with an aspiration window: from CONTROL.root.score +-8,
 // widened on each fail by the step, which grows by half each time. The window
 // never leaves the score range: a bound beyond it would read as a mate. While
-// a re-search runs ROOT.score holds the widened bound.
+// a re-search runs CONTROL.root.score holds the widened bound.
 template <class F> void AspirationLoop(F root) {
-  int L = ROOT.score < -25000 + 8 ? -VALUE_MATE : ROOT.score - 8;
-  int U = ROOT.score > 25000 - 8 ? VALUE_MATE : ROOT.score + 8;
+  int L = CONTROL.root.score < -25000 + 8 ? -VALUE_MATE : CONTROL.root.score - 8;
+  int U = CONTROL.root.score > 25000 - 8 ? VALUE_MATE : CONTROL.root.score + 8;
   int A = 8;
   for (;;) {
     const int v = root(L, U);
     if (v <= L && L > -VALUE_MATE) {
       L = L - A < -VALUE_MATE ? -VALUE_MATE : L - A;
-      ROOT.score = L;
+      CONTROL.root.score = L;
     } else if (v >= U && U < VALUE_MATE) {
       U = U + A > VALUE_MATE ? VALUE_MATE : U + A;
-      ROOT.score = U;
+      CONTROL.root.score = U;
     } else {
       break;
     }

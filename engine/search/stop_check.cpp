@@ -3,26 +3,17 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/settings.h"
 #include "base/line_queue.h"
 #include "base/output.h"
 #include "base/words.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "search/top_analysis.h"
 #include "smp/SMP.h"
 #include "time/go_limits.h"
 #include "time/time_manager.h"
 #include "search/report.h"
 #include "base/clock.h"
-
-volatile bool STOP = false;
-volatile bool JUMP_IS_SET = false;
-uint64 NODE_CHECK = 0;
-uint64 NODE_CHECK_MASK = 4095;
-int NODE_CHECK_SHIFT = 0;
-bool POLL_INPUT = true;
-sint64 LAST_MESSAGE = 0;
-bool NEW_PONDERHIT = false;
-bool LIMIT_REACHED = false;
 
 namespace {
 
@@ -31,9 +22,10 @@ namespace {
 // it, and cannot change the move. Not when the go command set a depth (it is
 // searched to) nor with several lines (the others may still change).
 bool MateSettled(int d) {
-  if (d <= 0 || DEPTH != 255 || MULTI_PV_ROOT) return false;
+  if (d <= 0 || CONTROL.go.depth != 255 || CONTROL.multi_pv_root) return false;
   // A side mated at ply h scores h - 30000.
-  const int plies = ROOT.score > 28976 ? 30000 - ROOT.score : ROOT.score < -28976 ? 30000 + ROOT.score : 0;
+  const int score = CONTROL.root.score;
+  const int plies = score > 28976 ? 30000 - score : score < -28976 ? 30000 + score : 0;
   return plies > 0 && d >= 2 * plies + 8;
 }
 
@@ -41,36 +33,40 @@ bool MateSettled(int d) {
 // move has its score, so that even `go nodes 1` answers a move; a mate counts
 // when a completed iteration (d > 0) proves it.
 bool GoLimitReached(int d) {
-  if (d == DEPTH || MateSettled(d)) return true;
-  if (NODE_LIMIT && ROOT.best_move && SearchedNodes() >= NODE_LIMIT) return true;
-  return MATE_LIMIT && d > 0 && MatingMoves(ROOT.score) && MatingMoves(ROOT.score) <= MATE_LIMIT;
+  const typeGoLimits& go = CONTROL.go;
+  if (d == go.depth || MateSettled(d)) return true;
+  if (go.nodes && CONTROL.root.best_move && SearchedNodes() >= go.nodes) return true;
+  const int mating = MatingMoves(CONTROL.root.score);
+  return go.mate && d > 0 && mating && mating <= go.mate;
 }
 
 // The limits and the clock: true when they end the search. The alternative
 // time usage may once let the search go on when a soft limit is reached while
 // the clock is ahead of the control.
 bool LimitsHalt(int d, bool alternative) {
-  const sint64 x = (sint64)(GetClock() - ROOT.start_clock);
-  if (SmpSearch()) velb_watch_node_limit(ROOT.best_move ? (sint64)NODE_LIMIT : 0);
+  const typeRootState& root = CONTROL.root;
+  typeTimePlan& time = CONTROL.time;
+  const sint64 x = (sint64)(GetClock() - root.start_clock);
+  if (SmpSearch()) velb_watch_node_limit(root.best_move ? (sint64)CONTROL.go.nodes : 0);
   if (GoLimitReached(d)) {
-    LIMIT_REACHED = true;
+    CONTROL.limit_reached = true;
     return true;
   }
-  if (x - LAST_MESSAGE > 1000000) Info(x);
+  if (x - CONTROL.last_message > 1000000) Info(x);
   // Pondering and infinite searches have no clock; shallow iterations always
   // finish their next one, except on a short clock, where one more iteration
   // may cost more than the move can afford; and the clock halts a search only
   // once it has a move to play (else its answer would be "bestmove NULL").
-  const bool shallow = d >= 1 && d <= 7 && !SHORT_CLOCK;
-  if (!DO_PONDER && !DO_INFINITE && !shallow && ROOT.best_move) {
-    if (x > ABSOLUTE_TIME) return true;
+  const bool shallow = d >= 1 && d <= 7 && !time.short_clock;
+  if (!CONTROL.go.ponder && !CONTROL.go.infinite && !shallow && root.best_move) {
+    if (x > time.absolute) return true;
     // The node-count calls only watch the hard limit, except right after a
     // ponder hit.
-    if (d != 0 || NEW_PONDERHIT) {
-      NEW_PONDERHIT = false;
-      if ((!ROOT.bad_move && x >= BATTLE_TIME) || (ROOT.easy_move && x >= EASY_TIME) ||
-          (!ROOT.battle_move && !ROOT.bad_move && x >= ORDINARY_TIME)) {
-        if (alternative && !INCREASED_DEPTH && time_factor > 1.05f) INCREASED_DEPTH = true;
+    if (d != 0 || CONTROL.new_ponderhit) {
+      CONTROL.new_ponderhit = false;
+      if ((!root.bad_move && x >= time.battle) || (root.easy_move && x >= time.easy) ||
+          (!root.battle_move && !root.bad_move && x >= time.ordinary)) {
+        if (alternative && !time.increased_depth && time.factor > 1.05f) time.increased_depth = true;
         else return true;
       }
     }
@@ -86,7 +82,7 @@ bool SearchCommand(LineQueue::Line& line) {
   if (line.end) {
     // Nobody is left to send `stop` or `ponderhit`: the search stops, its
     // bestmove follows and the command loop then ends the program.
-    DO_INFINITE = DO_PONDER = false;
+    CONTROL.go.infinite = CONTROL.go.ponder = false;
     return true;
   }
   if (line.overlong) {
@@ -114,7 +110,7 @@ bool SearchCommand(LineQueue::Line& line) {
 // The lines that arrived since the last check, up to one that ends the search.
 bool CommandsHalt() {
   LineQueue::Line line;
-  while (POLL_INPUT && CommandInput().TryTake(line))
+  while (CONTROL.poll_input && CommandInput().TryTake(line))
     if (SearchCommand(line)) return true;
   return false;
 }
@@ -123,7 +119,7 @@ bool CommandsHalt() {
 // thread 0's frames are unwound back into Search.
 void Check(int d, bool alternative) {
   if (LimitsHalt(d, alternative) || CommandsHalt()) {
-    STOP = true;
+    CONTROL.stop = true;
     throw SearchHalted{};
   }
 }
@@ -131,12 +127,12 @@ void Check(int d, bool alternative) {
 }  // namespace
 
 void CheckDone(typePOS*, int d) {
-  if (!JUMP_IS_SET) return;
-  Check(d, USE_ALTERNATIVE_TIME);
+  if (!CONTROL.jump_is_set) return;
+  Check(d, SETTINGS.alternative_time);
 }
 
 void CheckDoneAlternative(typePOS*, int d) {
-  if (!JUMP_IS_SET) return;
+  if (!CONTROL.jump_is_set) return;
   Check(d, true);
 }
 
@@ -147,19 +143,19 @@ void SetCheckInterval(sint64 span) {
   if (moves > 4096) moves = 4096;
   uint64 interval = 8;
   while ((sint64)interval * 2 <= moves) interval *= 2;
-  NODE_CHECK_MASK = interval - 1;
+  CONTROL.node_check_mask = interval - 1;
 }
 
 bool TimeLeft(sint64 need) {
-  if (ROOT.analysing || DO_INFINITE || DO_PONDER) return true;
-  return (sint64)(GetClock() - ROOT.start_clock) + need < ABSOLUTE_TIME;
+  if (CONTROL.root.analysing || CONTROL.go.infinite || CONTROL.go.ponder) return true;
+  return (sint64)(GetClock() - CONTROL.root.start_clock) + need < CONTROL.time.absolute;
 }
 
 void ponderhit() {
-  if (!DO_PONDER) return;
-  PONDER_HIT = true;
-  DO_PONDER = false;
-  NEW_PONDERHIT = true;
-  SetCheckInterval(ABSOLUTE_TIME);  // the hard limit now counts from here
-  ABSOLUTE_TIME += (sint64)(GetClock() - ROOT.start_clock);
+  if (!CONTROL.go.ponder) return;
+  CONTROL.go.ponder_hit = true;
+  CONTROL.go.ponder = false;
+  CONTROL.new_ponderhit = true;
+  SetCheckInterval(CONTROL.time.absolute);  // the hard limit now counts from here
+  CONTROL.time.absolute += (sint64)(GetClock() - CONTROL.root.start_clock);
 }

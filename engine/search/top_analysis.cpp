@@ -2,24 +2,22 @@
 
 #include <cstring>
 
-#include "search/root_state.h"
-#include "search/search_options.h"
+#include "search/search_control.h"
+#include "base/settings.h"
 #include "time/go_limits.h"
 #include "search/stop_check.h"
 #include "search/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
 
-bool MULTI_PV_ROOT = false;
-
 template <Color Us> void TopAnalysis(typePOS* POSITION) {
   typePOS* const P = POSITION;
   // The analysis root leaves the clock's root flags alone: start them clear
   // so that a timed analysis (AlwaysAnalyze) runs on the ordinary time.
-  ROOT.easy_move = ROOT.bad_move = ROOT.battle_move = false;
+  CONTROL.root.easy_move = CONTROL.root.bad_move = CONTROL.root.battle_move = false;
   // Lines of an earlier search are never shown again.
-  memset(MPV, 0, sizeof MPV);
-  MULTI_PV_ROOT = MULTI_PV != 1;
+  memset(CONTROL.mpv, 0, sizeof CONTROL.mpv);
+  CONTROL.multi_pv_root = SETTINGS.multi_pv != 1;
 
   typeMoveList LIST[MAX_LIST];
   bool inCheck;
@@ -32,11 +30,11 @@ template <Color Us> void TopAnalysis(typePOS* POSITION) {
   }
 
   for (int depth = 2; depth <= 250; depth += 2) {
-    if (depth < 14 || ROOT.score > 25000 || ROOT.score < -25000 || MULTI_PV != 1)
+    if (depth < 14 || CONTROL.root.score > 25000 || CONTROL.root.score < -25000 || SETTINGS.multi_pv != 1)
       Analysis<Us>(P, -VALUE_MATE, VALUE_MATE, depth);
     else
       AspirationLoop([&](int L, int U) { return Analysis<Us>(P, L, U, depth); });
-    ROOT.previous = ROOT.score;
+    CONTROL.root.previous = CONTROL.root.score;
     CheckDone(P, depth / 2);
   }
 }

@@ -42,7 +42,7 @@ constexpr long POLL_NANOSECONDS = 1000000;
 using Lock = SmpLock;
 
 inline typeSplitLinks& Links(typePOS* p) { return *p->smp; }
-inline int Threads() { return (int)CPUS_SIZE; }
+inline int Threads() { return (int)SETTINGS.cpus; }
 inline std::span<typePOS> Records(int cpu) { return {Thread(cpu).records, (size_t)Thread(cpu).record_count}; }
 
 // Gives thread cpu at least `count` records (its old ones, none in use, go).

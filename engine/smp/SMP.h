@@ -1,8 +1,8 @@
 // Threads, position pools, locks and split points of the parallel search.
 //
-// With TitanicMode the search runs on CPUS_SIZE threads: thread 0 is the
+// With TitanicMode the search runs on SETTINGS.cpus threads: thread 0 is the
 // controlling thread (the command loop, the root and every clock or input
-// check), threads 1 to CPUS_SIZE - 1 are workers created at the first search
+// check), threads 1 to SETTINGS.cpus - 1 are workers created at the first search
 // that asks for them and parked between searches. A thread that reaches a suitable node
 // while others are idle publishes the node's move picker in a split point,
 // gives each idle thread (and itself) a copy of the position from its own
@@ -32,7 +32,7 @@
 
 #include "moves/next_move.h"
 #include "position.h"
-#include "base/thread_count.h"
+#include "base/settings.h"
 
 // The pools grow with the thread count of the search. Each thread has its
 // position records: the root or its share of a split point, and one more for
@@ -197,7 +197,7 @@ inline typePOS* ReportPosition() { return SEARCH_THREADS.report_position; }
 // threads run at split points. No thread yet.
 void rp_init(SplitSearch search);
 // At the start of a search with TitanicMode: creates the workers the first
-// time, wakes those below CPUS_SIZE and returns the record the root search
+// time, wakes those below SETTINGS.cpus and returns the record the root search
 // runs on, a copy of POSITION.
 typePOS* velb_init_smp(typePOS* POSITION);
 // After such a search: stops every thread, waits until all workers are back
@@ -212,7 +212,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
                 int count = 0);
 // True when a split is worth trying: the parallel search is on and some
 // thread waits for work.
-inline bool velb_idle() { return TITANIC_MODE && SEARCH_THREADS.free.load(std::memory_order_relaxed) != 0; }
+inline bool velb_idle() { return SETTINGS.titanic_mode && SEARCH_THREADS.free.load(std::memory_order_relaxed) != 0; }
 
 // Stops the records below POSITION's split node other than POSITION itself
 // (after a fail-high at the split point), unless POSITION is stopped.
@@ -235,7 +235,7 @@ void velb_watch_node_limit(sint64 limit);
 constexpr uint64 WORKER_NODE_CHECK_MASK = 1023;
 void velb_node_limit_pause(typePOS* POSITION);
 
-// Node and tablebase-hit totals of the records of threads below CPUS_SIZE.
+// Node and tablebase-hit totals of the records of threads below SETTINGS.cpus.
 void velb_totals(sint64& nodes, sint64& tbhits);
 // The greatest height any thread's record reached in the current search.
 int velb_seldepth();

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "position.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 
 // The Syzygy options. They are written by the command loop between searches
 // and only read during one, like every other option setting.

@@ -5,9 +5,9 @@
 #pragma once
 #include "position.h"
 
-// When the tables cover the root P, sets ROOT.keep to the moves with the
+// When the tables cover the root P, sets CONTROL.root.keep to the moves with the
 // best result (narrowed by the GUI's `gui` list, 0-terminated, or null), with
 // the result's table score for the reports (SYZYGY_WIN less the root's DTZ for
-// a win, 0 for a draw). False (ROOT.keep untouched) when the tables do not
+// a win, 0 for a draw). False (CONTROL.root.keep untouched) when the tables do not
 // answer. Controlling thread only, before the search threads start.
 bool KeepSyzygyRootResult(typePOS* P, const uint32* gui);

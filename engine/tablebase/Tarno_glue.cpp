@@ -13,7 +13,7 @@
 #include "eval/evaluation.h"
 #include "hash/eval_hash.h"
 #include "tablebase/Syzygy.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "base/output.h"
 #include "board/make_move.h"
 #include "moves/move_gen.h"
@@ -91,12 +91,12 @@ void total_iniz() {
   TotalBaseInit();
   // Triple bases are not loaded at start-up.
   READY_TRIPLE_BASE();
-  TARNO_LOAD = false;
+  SETTINGS.tarno_load = false;
 }
 
 void RegisterTarnoTotalBases() {
   // No directory is no directory to read (not the root of the file system).
-  if (!TARNO_TOTAL_DIR[0]) {
+  if (!SETTINGS.total_dir[0]) {
     SEND("info string no total-base directory set\n");
     return;
   }
@@ -106,7 +106,7 @@ void RegisterTarnoTotalBases() {
 void TotalBaseDirectoryChanged() {
   // The registry holds the bases of the directory set, and only those: a new
   // directory (or none) replaces what the previous one registered.
-  const std::string root = TARNO_TOTAL_DIR[0] ? BaseRoot(TARNO_TOTAL_DIR, TOTAL_FILES) : std::string();
+  const std::string root = SETTINGS.total_dir[0] ? BaseRoot(SETTINGS.total_dir, TOTAL_FILES) : std::string();
   if (root != TOTAL_BASE_DIRECTORY) TarnoTotal_svuota();
   snprintf(TOTAL_BASE_DIRECTORY, sizeof TOTAL_BASE_DIRECTORY, "%s", root.c_str());
   if (root.empty()) return;
@@ -118,7 +118,7 @@ void TotalBaseDirectoryChanged() {
 
 void LoadTarnoTripleBases() {
   // As for the total bases: no directory is no directory to read.
-  if (!TARNO_TRIPLE_DIR[0]) {
+  if (!SETTINGS.triple_dir[0]) {
     SEND("info string no triple-base directory set\n");
     return;
   }
@@ -128,11 +128,11 @@ void LoadTarnoTripleBases() {
 void TripleBaseDirectoryChanged() {
   // Every load starts from an empty registry: the bases of the directory set,
   // and only those. The exact scores that the bases gave the evaluation go too.
-  TARNO_LOAD = false;
+  SETTINGS.tarno_load = false;
   CleanupTriple();
   EvalHashClear();
-  if (!TARNO_TRIPLE_DIR[0]) return;
-  const std::string root = BaseRoot(TARNO_TRIPLE_DIR, TRIPLE_FILES);
+  if (!SETTINGS.triple_dir[0]) return;
+  const std::string root = BaseRoot(SETTINGS.triple_dir, TRIPLE_FILES);
   snprintf(TRIPLE_DIR, sizeof TRIPLE_DIR, "%s", root.c_str());
   if (!ReadFolders(root, TRIPLE_FILES, GetTripleBase)) return;
   if (!NUM_TRIPLE_BASES) {
@@ -140,7 +140,7 @@ void TripleBaseDirectoryChanged() {
     return;
   }
   triple_statistica();
-  TARNO_LOAD = true;
+  SETTINGS.tarno_load = true;
 }
 
 void TotalBaseCacheOption(uint64 mb) { SetTotalBaseCache(mb); }
@@ -211,7 +211,7 @@ bool Tarno_mossa(typePOS* POSITION, uint32* am, int* v) {
 
 bool TarnoFare(typePOS* POSITION, uint32* best, int* score) {
   Eval(POSITION, FULL_MIN, FULL_MAX, 0);
-  SEARCH_TARNO_BASES = POSITION->DYN->exact == 0;
+  SETTINGS.search_tarno_bases = POSITION->DYN->exact == 0;
   const int men = POPCNT(POSITION->OccupiedBW);
   if (men >= 7 || SyzygyDecidesRoot(POSITION)) return false;
   int d, a2;

@@ -3,9 +3,9 @@
 #include "board/make_move.h"
 #include "mobility.h"
 #include "moves/move_gen.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "eval/TarnoTripleValue.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ TripleResult TripleRootResult(typePOS* POSITION, uint32 mv) {
 
 void KeepTripleRootResult(typePOS* POSITION, const uint32* gui) {
   typePOS* const P = POSITION;
-  ROOT.keep.active = ROOT.keep.scored = false;
-  ROOT.keep.count = 0;
-  if (!TARNO_LOAD || SEARCH_TARNO_BASES || POPCNT(P->OccupiedBW) > 5) return;
+  CONTROL.root.keep.active = CONTROL.root.keep.scored = false;
+  CONTROL.root.keep.count = 0;
+  if (!SETTINGS.tarno_load || SETTINGS.search_tarno_bases || POPCNT(P->OccupiedBW) > 5) return;
 
   Mobility(P);
   typeMoveList list[MAX_LIST];
@@ -90,21 +90,21 @@ void KeepTripleRootResult(typePOS* POSITION, const uint32* gui) {
   int ranks[256];
   for (int i = 0; i < legal; i++) ranks[i] = results[i];
   KeepRootMoves(moves, ranks, legal, best, gui, 0);
-  ROOT.keep.scored = false;
+  CONTROL.root.keep.scored = false;
 }
 
 void KeepRootMoves(const uint32* moves, const int* ranks, int legal, int best, const uint32* gui, int score) {
-  ROOT.keep.active = ROOT.keep.scored = false;
-  ROOT.keep.count = 0;
+  CONTROL.root.keep.active = CONTROL.root.keep.scored = false;
+  CONTROL.root.keep.count = 0;
   int kept = 0;
   for (int i = 0; i < legal; i++)
-    if (ranks[i] == best && (!gui || Listed(gui, moves[i]))) ROOT.keep.moves[kept++] = moves[i];
-  ROOT.keep.moves[kept] = 0;
+    if (ranks[i] == best && (!gui || Listed(gui, moves[i]))) CONTROL.root.keep.moves[kept++] = moves[i];
+  CONTROL.root.keep.moves[kept] = 0;
   // None of the GUI's moves keeps the result: no restriction, and the
   // searched moves' scores stand.
   if (kept == 0) return;
-  ROOT.keep.scored = true;
-  ROOT.keep.score = score;
+  CONTROL.root.keep.scored = true;
+  CONTROL.root.keep.score = score;
   // Every move keeps the result: no restriction.
   if (kept == legal) return;
   if (gui) {
@@ -112,6 +112,6 @@ void KeepRootMoves(const uint32* moves, const int* ranks, int legal, int best, c
     for (int i = 0; i < legal; i++) listed += Listed(gui, moves[i]);
     if (kept == listed) return;
   }
-  ROOT.keep.count = kept;
-  ROOT.keep.active = true;
+  CONTROL.root.keep.count = kept;
+  CONTROL.root.keep.active = true;
 }

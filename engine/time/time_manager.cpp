@@ -1,29 +1,15 @@
 #include "time/time_manager.h"
 
-#include "base/clock.h"
-#include "time/go_limits.h"
-
-sint64 ABSOLUTE_TIME = NO_TIME_LIMIT, DESIRED_TIME = NO_TIME_LIMIT;
-sint64 EASY_TIME = NO_TIME_LIMIT, ORDINARY_TIME = NO_TIME_LIMIT, BATTLE_TIME = NO_TIME_LIMIT;
-sint64 INCREMENT = 0;
-bool SHORT_CLOCK = false;
-
-float time_factor = 1.0f;
-bool INCREASED_DEPTH = false;
-int moves_in_control = 0;
-sint64 total_white_time = 0, total_black_time = 0;
-int old_mtg = 0;
-
 namespace {
 
 // a * b / c without overflow of the product (c > 0).
 sint64 MulDiv(sint64 a, sint64 b, sint64 c) { return (sint64)((__int128)a * b / c); }
 
-void SetSoftLimits(sint64 desired, sint64 easy, sint64 ordinary) {
-  DESIRED_TIME = desired;
-  EASY_TIME = easy;
-  BATTLE_TIME = desired;
-  ORDINARY_TIME = ordinary;
+void SetSoftLimits(typeTimePlan& plan, sint64 desired, sint64 easy, sint64 ordinary) {
+  plan.desired = desired;
+  plan.easy = easy;
+  plan.battle = desired;
+  plan.ordinary = ordinary;
 }
 
 // The hard limit never reaches into the reserve that the report and the
@@ -51,7 +37,7 @@ sint64 ShortClock(sint64 absolute, sint64 TIME, sint64 INCREMENT, int mtg) {
 
 }  // namespace
 
-void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
+void TimeManager(typeTimePlan& plan, sint64 TIME, sint64 INCREMENT, int mtg) {
   sint64 desired, absolute;
   if (mtg > 0) {
     if (mtg > 25) mtg = 25;
@@ -66,13 +52,14 @@ void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg) {
   }
   if (desired > absolute) desired = absolute;
   if (desired < 1000) desired = 1000;
-  SHORT_CLOCK = IsShortClock(TIME, INCREMENT, mtg);
-  ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
-  if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
-  SetSoftLimits(desired, desired / 4, 3 * desired / 4);
+  plan.short_clock = IsShortClock(TIME, INCREMENT, mtg);
+  plan.absolute = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
+  if (desired > plan.absolute) desired = plan.absolute;
+  SetSoftLimits(plan, desired, desired / 4, 3 * desired / 4);
 }
 
-void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg, bool ponder) {
+void TimeManagerAlternative(typeTimePlan& plan, typeTimeControl& control, sint64 TOTAL_TIME, sint64 TIME,
+                            sint64 INCREMENT, int mtg, bool ponder) {
   const sint64 I = INCREMENT;
   // A budget of nothing (an empty clock at the start of the control) counts
   // as the smallest one, so that the ratios stay finite.
@@ -80,9 +67,9 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
   const sint64 E = TIME * 9 / 10 > TIME - 500000 ? TIME * 9 / 10 : TIME - 500000;
   sint64 desired, absolute;
   if (mtg > 0) {
-    old_mtg = mtg;
-    const double f = (double)E * moves_in_control / (total * mtg);
-    time_factor = (float)f;
+    control.old_mtg = mtg;
+    const double f = (double)E * control.moves / (total * mtg);
+    plan.factor = (float)f;
     if (f < 1) {
       desired = E / mtg + I;
     } else {
@@ -124,8 +111,8 @@ void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, in
     }
   }
   if (desired < 5000) desired = 5000;
-  SHORT_CLOCK = IsShortClock(TIME, INCREMENT, mtg);
-  ABSOLUTE_TIME = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
-  if (desired > ABSOLUTE_TIME) desired = ABSOLUTE_TIME;
-  SetSoftLimits(desired, desired / 4, 3 * (desired / 4));
+  plan.short_clock = IsShortClock(TIME, INCREMENT, mtg);
+  plan.absolute = WithinClock(ShortClock(absolute, TIME, INCREMENT, mtg), TIME);
+  if (desired > plan.absolute) desired = plan.absolute;
+  SetSoftLimits(plan, desired, desired / 4, 3 * (desired / 4));
 }

@@ -13,29 +13,33 @@ constexpr sint64 CLOCK_RESERVE = 5000;
 // waits for a core on a busy machine).
 constexpr sint64 SHORT_CLOCK_RESERVE = 2000;
 
-// Settings: the time kept back from every clock (ms) and the choice of manager.
-extern sint64 BUFFER_TIME;
-extern bool USE_ALTERNATIVE_TIME;
+// The time limits of one search (microseconds from its start), as a time
+// manager plans them from the clock; without a clock there are none.
+struct typeTimePlan {
+  sint64 absolute = NO_TIME_LIMIT, desired = NO_TIME_LIMIT;
+  sint64 easy = NO_TIME_LIMIT, ordinary = NO_TIME_LIMIT, battle = NO_TIME_LIMIT;
+  sint64 increment = 0;
+  // Sudden death without increment on a clock under a second (set by both
+  // managers, false without a clock): each move's cost beyond its search
+  // comes off a clock that never grows again, so the plan keeps
+  // SHORT_CLOCK_RESERVE back and every iteration, the shallow ones too, is
+  // followed by the checks of the time limits.
+  bool short_clock = false;
+  // The alternative manager: the ratio of the time left to the share of the
+  // time control, and its one-off extension of the search.
+  float factor = 1.0f;
+  bool increased_depth = false;
+};
 
-// Time limits of the current search (microseconds from its start).
-extern sint64 ABSOLUTE_TIME, DESIRED_TIME, EASY_TIME, ORDINARY_TIME, BATTLE_TIME, INCREMENT;
-// Sudden death without increment on a clock under a second (set by both
-// managers, false without a clock): each move's cost beyond its search comes
-// off a clock that never grows again, so the plan keeps SHORT_CLOCK_RESERVE
-// back and every iteration, the shallow ones too, is followed by the checks of
-// the time limits.
-extern bool SHORT_CLOCK;
-
-// State of the alternative time manager: the ratio of the time left to the
-// share of the time control, and its one-off extension of the search.
-extern float time_factor;
-extern bool INCREASED_DEPTH;
 // The current time control as the first `go` of it saw it; it survives
-// between `go` commands.
-extern int moves_in_control;
-extern sint64 total_white_time, total_black_time;
-extern int old_mtg;
+// between `go` commands (the alternative manager reads it).
+struct typeTimeControl {
+  int moves = 0;
+  sint64 white_total = 0, black_total = 0;
+  int old_mtg = 0;
+};
 
-void TimeManager(sint64 TIME, sint64 INCREMENT, int mtg);
+void TimeManager(typeTimePlan& plan, sint64 TIME, sint64 INCREMENT, int mtg);
 // ponder: the interface may think on the opponent's time (the Ponder option).
-void TimeManagerAlternative(sint64 TOTAL_TIME, sint64 TIME, sint64 INCREMENT, int mtg, bool ponder);
+void TimeManagerAlternative(typeTimePlan& plan, typeTimeControl& control, sint64 TOTAL_TIME, sint64 TIME,
+                            sint64 INCREMENT, int mtg, bool ponder);

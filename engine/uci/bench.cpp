@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/settings.h"
+#include "search/search_control.h"
 #include "uci/search_driver.h"
-#include "base/thread_count.h"
 #include "search/report.h"
 #include "uci/go_command.h"
 #include "search/stop_check.h"
@@ -57,10 +58,10 @@ const char* const BENCH_FENS[] = {
 unsigned long long Bench(int depth, int threads) {
   typePOS* P = &ROOT_POSIZIONE0;
   // One thread searches alone; more share the tree through split points.
-  TITANIC_MODE = threads > 1;
-  CPUS_SIZE = (uint64)(threads > 1 ? threads : 1);
+  SETTINGS.titanic_mode = threads > 1;
+  SETTINGS.cpus = (uint64)(threads > 1 ? threads : 1);
   InitHash(16);
-  POLL_INPUT = false;
+  CONTROL.poll_input = false;
   unsigned long long total = 0;
   const uint64 start = GetClock();
   int index = 0;
@@ -82,7 +83,7 @@ unsigned long long Bench(int depth, int threads) {
     SEND("Position %d: %llu nodes\n", index, (unsigned long long)nodes);
   }
   const uint64 elapsed = GetClock() - start;
-  POLL_INPUT = true;
+  CONTROL.poll_input = true;
   SEND("Nodes searched: %llu\n", total);
   SEND("Nodes/second: %llu\n", elapsed ? (unsigned long long)(total * 1000000.0 / (double)elapsed) : 0ULL);
   if (threads > 1) SEND("Threads: %d, time to finish: %llu ms\n", threads, (unsigned long long)(elapsed / 1000));

@@ -8,10 +8,9 @@
 
 #include "board/set_position.h"
 #include "eval/evaluation.h"
-#include "base/thread_count.h"
+#include "base/settings.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/tarno_settings.h"
 #include "uci/bench.h"
 #include "uci/input.h"
 #include "uci/perft.h"
@@ -38,7 +37,7 @@ int BenchForm(typePOS*, int argc, char** argv) {
       threads = atoi(argv[i]);
       continue;
     }
-    snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s", argv[i]);
+    snprintf(SETTINGS.triple_dir, sizeof SETTINGS.triple_dir, "%s", argv[i]);
     LoadTarnoTripleBases();
   }
   if (threads < 1 || threads > MAX_CPUS) {

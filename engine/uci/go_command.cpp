@@ -5,9 +5,9 @@
 
 #include "base/line_queue.h"
 #include "board/set_position.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "search/stop_check.h"
-#include "search/search_options.h"
+#include "base/settings.h"
 #include "time/time_manager.h"
 #include "base/output.h"
 
@@ -40,15 +40,12 @@ sint64 Clamp(sint64 v, sint64 lo, sint64 hi) { return v < lo ? lo : v > hi ? hi 
 }  // namespace
 
 void InitSearch(typePOS* POSITION, char* I) {
-  DEPTH = 255;
-  ABSOLUTE_TIME = DESIRED_TIME = NO_TIME_LIMIT;
-  INCREMENT = 0;
-  SHORT_CLOCK = false;
-  LAST_MESSAGE = 0;
-  STOP = DO_INFINITE = DO_PONDER = NEW_PONDERHIT = DO_SEARCH_MOVES = false;
-  LIMIT_REACHED = false;
-  NODE_LIMIT = 0;
-  MATE_LIMIT = 0;
+  // The limits and the time plan are this search's own; the time control
+  // carries over.
+  CONTROL.go = typeGoLimits{};
+  CONTROL.time = typeTimePlan{};
+  CONTROL.last_message = 0;
+  CONTROL.stop = CONTROL.new_ponderhit = CONTROL.limit_reached = false;
   sint64 wtime = NO_TIME_LIMIT, btime = NO_TIME_LIMIT, winc = 0, binc = 0;
   sint64 movestogo = 0;
   int searchMoves = 0;
@@ -76,9 +73,9 @@ void InitSearch(typePOS* POSITION, char* I) {
     };
     sint64 n;
     if (!strcmp(w, "depth")) {
-      if (value(n)) DEPTH = (int)Clamp(n, 1, 255);
+      if (value(n)) CONTROL.go.depth = (int)Clamp(n, 1, 255);
     } else if (!strcmp(w, "movetime")) {
-      if (value(n)) ABSOLUTE_TIME = Clamp(n, 1, MAX_MS) * 1000;
+      if (value(n)) CONTROL.time.absolute = Clamp(n, 1, MAX_MS) * 1000;
     } else if (!strcmp(w, "wtime")) {
       if (value(n)) wtime = Clamp(n, 0, MAX_MS) * 1000;
     } else if (!strcmp(w, "btime")) {
@@ -90,49 +87,48 @@ void InitSearch(typePOS* POSITION, char* I) {
     } else if (!strcmp(w, "movestogo")) {
       if (value(n)) movestogo = Clamp(n, 0, MAX_MOVES_TO_GO);
     } else if (!strcmp(w, "nodes")) {
-      if (value(n)) NODE_LIMIT = Clamp(n, 1, MAX_NODES);
+      if (value(n)) CONTROL.go.nodes = Clamp(n, 1, MAX_NODES);
     } else if (!strcmp(w, "mate")) {
-      if (value(n)) MATE_LIMIT = (int)Clamp(n, 1, 255);
+      if (value(n)) CONTROL.go.mate = (int)Clamp(n, 1, 255);
     } else if (!strcmp(w, "infinite")) {
-      DO_INFINITE = true;
+      CONTROL.go.infinite = true;
     } else if (!strcmp(w, "ponder")) {
-      DO_PONDER = true;
+      CONTROL.go.ponder = true;
     } else if (!strcmp(w, "searchmoves")) {
-      DO_SEARCH_MOVES = true;
-    } else if (DO_SEARCH_MOVES) {
+      CONTROL.go.search_moves_word = true;
+    } else if (CONTROL.go.search_moves_word) {
       const uint32 m = ParseMoveText(POSITION, w);
       if (!m) SEND("info string searchmoves: %s is no move\n", w);
-      else if (searchMoves < 255) SEARCH_MOVES[searchMoves++] = m;
+      else if (searchMoves < 255) CONTROL.go.search_moves[searchMoves++] = m;
     } else {
       ERROR_END("go string: %s", w);
     }
   }
 
-  EASY_TIME = ORDINARY_TIME = BATTLE_TIME = NO_TIME_LIMIT;
-  time_factor = 1.0f;
-  INCREASED_DEPTH = false;
   const int mtg = (int)movestogo;
   sint64 TIME = POSITION->wtm ? wtime : btime;
   // A new time control starts with a new game, when more moves are to go
   // than before, and when the side has a clock but none was recorded.
-  const sint64 recorded = POSITION->wtm ? total_white_time : total_black_time;
-  if (NEW_GAME || mtg > old_mtg || (TIME != NO_TIME_LIMIT && recorded == NO_TIME_LIMIT)) {
-    moves_in_control = mtg;
-    total_white_time = ControlBudget(wtime);
-    total_black_time = ControlBudget(btime);
+  const sint64 recorded = POSITION->wtm ? CONTROL.time_control.white_total : CONTROL.time_control.black_total;
+  if (NEW_GAME || mtg > CONTROL.time_control.old_mtg || (TIME != NO_TIME_LIMIT && recorded == NO_TIME_LIMIT)) {
+    CONTROL.time_control.moves = mtg;
+    CONTROL.time_control.white_total = ControlBudget(wtime);
+    CONTROL.time_control.black_total = ControlBudget(btime);
   }
   if (TIME == NO_TIME_LIMIT) {
-    ROOT.analysing = true;
+    CONTROL.root.analysing = true;
   } else {
-    ROOT.analysing = false;
-    TIME -= BUFFER_TIME * 1000;
+    CONTROL.root.analysing = false;
+    TIME -= SETTINGS.buffer_time * 1000;
     if (TIME < 0) TIME = 0;
-    INCREMENT = POSITION->wtm ? winc : binc;
-    if (USE_ALTERNATIVE_TIME)
-      TimeManagerAlternative(POSITION->wtm ? total_white_time : total_black_time, TIME, INCREMENT, mtg, UCI_PONDER);
+    CONTROL.time.increment = POSITION->wtm ? winc : binc;
+    typeTimeControl& control = CONTROL.time_control;
+    if (SETTINGS.alternative_time)
+      TimeManagerAlternative(CONTROL.time, control, POSITION->wtm ? control.white_total : control.black_total, TIME,
+                             CONTROL.time.increment, mtg, SETTINGS.ponder);
     else
-      TimeManager(TIME, INCREMENT, mtg);
+      TimeManager(CONTROL.time, TIME, CONTROL.time.increment, mtg);
   }
-  if (DO_SEARCH_MOVES) SEARCH_MOVES[searchMoves] = 0;
-  SetCheckInterval(ABSOLUTE_TIME);
+  if (CONTROL.go.search_moves_word) CONTROL.go.search_moves[searchMoves] = 0;
+  SetCheckInterval(CONTROL.time.absolute);
 }

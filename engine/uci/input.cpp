@@ -12,12 +12,10 @@
 #include "base/words.h"
 #include "eval/evaluation.h"
 #include "eval/material_value.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "smp/SMP.h"
 #include "uci/search_driver.h"
-#include "search/search_options.h"
-#include "base/thread_count.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "uci/go_command.h"
 #include "search/stop_check.h"
 #include "time/time_manager.h"
@@ -41,9 +39,9 @@ static const char ENGINE_NAME[] = "Velbrin-Beta";
 bool Input(typePOS* POSITION) {
   LineQueue::Line line = CommandInput().Take();
   if (line.end) {
-    if (!SEARCH_WAITING) return false;
-    DO_INFINITE = DO_PONDER = false;
-    STOP = true;
+    if (!CONTROL.waiting) return false;
+    CONTROL.go.infinite = CONTROL.go.ponder = false;
+    CONTROL.stop = true;
     return true;
   }
   if (line.overlong) {
@@ -70,14 +68,11 @@ namespace {
 
 // A `go` that arrives while a finished search waits for `stop` ends that wait
 // (its bestmove goes out first) and runs after it.
-char DEFERRED_GO[INPUT_BUFFER_SIZE];
-bool GO_DEFERRED = false;
-
 void RunGo(typePOS* POSITION, const std::string& I) {
-  if (SEARCH_WAITING) {
-    snprintf(DEFERRED_GO, sizeof DEFERRED_GO, "%s", I.c_str());
-    GO_DEFERRED = true;
-    SEARCH_WAITING = false;
+  if (CONTROL.waiting) {
+    CONTROL.deferred_go = I;
+    CONTROL.go_deferred = true;
+    CONTROL.waiting = false;
     return;
   }
   static char line[INPUT_BUFFER_SIZE];
@@ -85,9 +80,9 @@ void RunGo(typePOS* POSITION, const std::string& I) {
   for (;;) {
     InitSearch(POSITION, line);
     if (BOARD_IS_OK) Search(POSITION);
-    if (!GO_DEFERRED) return;
-    GO_DEFERRED = false;
-    strcpy(line, DEFERRED_GO);
+    if (!CONTROL.go_deferred) return;
+    CONTROL.go_deferred = false;
+    snprintf(line, sizeof line, "%s", CONTROL.deferred_go.c_str());
   }
 }
 
@@ -110,7 +105,7 @@ void ParseInput(typePOS* POSITION, char* I) {
       }
   if (c == "quit") exit(0);
   if (c == "stop") {
-    STOP = true;
+    CONTROL.stop = true;
     return;
   }
   if (c == "isready") {
@@ -122,7 +117,7 @@ void ParseInput(typePOS* POSITION, char* I) {
     return;
   }
   if (c == "ucinewgame") {
-    STOP = true;
+    CONTROL.stop = true;
     NewGame(POSITION, true);
     return;
   }

@@ -15,33 +15,13 @@
 #include "eval/material_value.h"
 #include "hash/pawn_hash.h"
 #include "hash/Zobrist.h"
-#include "search/search_options.h"
-#include "base/thread_count.h"
+#include "base/settings.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/tarno_settings.h"
 #include "time/time_manager.h"
 #include "uci/input.h"
 
-volatile uint64 CPUS_SIZE = 1;
-bool TITANIC_MODE = false;
-sint64 BUFFER_TIME = 0;
-bool USE_ALTERNATIVE_TIME = false;
-bool ALLOW_INSTANT_MOVE = true;
-bool UCI_PONDER = false;
-sint64 UCI_BishopPairScale = 45, UCI_PawnScale = 100, UCI_KnightScale = 300, UCI_BishopScale = 310,
-       UCI_RookScale = 500, UCI_QueenScale = 950;
-bool VERIFY_NULL = true;
-char TARNO_TRIPLE_DIR[DIR_TEXT_SIZE];
-char TARNO_TOTAL_DIR[DIR_TEXT_SIZE];
-bool TARNO_LOAD = false;
-bool SEARCH_TARNO_BASES = true;
-bool ALWAYS_ANALYZE = false;
-bool SEND_CURR_MOVE = false;
-int RANDOM_COUNT = 0;
-int RANDOM_BITS = 1;
-int MULTI_PV = 1;
-int MULTI_CENTI_PAWN_PV = 65535;
+typeSettings SETTINGS;
 
 namespace {
 
@@ -78,7 +58,7 @@ void SyzygyLoad(typePOS*) {
   LoadSyzygy([](const char* line) { SEND("info string %s\n", line); });
 }
 void SyzygyLimit(typePOS*) { SyzygyProbeLimitOption(SYZYGY.probeLimit); }
-void ThreadsChosen(typePOS*) { TITANIC_MODE = CPUS_SIZE > 1; }
+void ThreadsChosen(typePOS*) { SETTINGS.titanic_mode = SETTINGS.cpus > 1; }
 void SendFen(typePOS* POSITION) {
   char fen[4096];
   EmitFen(POSITION, fen);
@@ -94,55 +74,56 @@ const UciOption UCI_OPTIONS[] = {
      "info string Optional TranspositionalTabularSizing %d\n", nullptr, TableSize<InitHash>},
     {"PawnsHash", "PawnsZobrist", K::SPIN, 2, 1, 1024, {}, "info string Optional PawnsZobrist %d\n", nullptr,
      TableSize<InitPawnHash>},
-    {"TitanicMode (Capitalist!)", nullptr, K::CHECK, 0, 0, 1, &TITANIC_MODE, nullptr, nullptr, nullptr},
-    {"TitanicCPUsSizings (Capitalist!)", nullptr, K::SPIN, 1, 1, MAX_CPUS, &CPUS_SIZE,
+    {"TitanicMode (Capitalist!)", nullptr, K::CHECK, 0, 0, 1, &SETTINGS.titanic_mode, nullptr, nullptr, nullptr},
+    {"TitanicCPUsSizings (Capitalist!)", nullptr, K::SPIN, 1, 1, MAX_CPUS, &SETTINGS.cpus,
      "info string Optional TitanicCPUsSizings (Capitalist!) %d\n", nullptr, nullptr},
     // Threads N is TitanicMode on with N threads, or off for 1; whichever of
     // the thread options was set last decides.
-    {"Threads", nullptr, K::SPIN, 1, 1, MAX_CPUS, &CPUS_SIZE, "info string Optional Threads %d\n", ThreadsChosen,
+    {"Threads", nullptr, K::SPIN, 1, 1, MAX_CPUS, &SETTINGS.cpus, "info string Optional Threads %d\n", ThreadsChosen,
      nullptr},
-    {"Ponder", nullptr, K::CHECK, 0, 0, 1, &UCI_PONDER, "info string Optional Ponder %s\n", nullptr, nullptr},
-    {"VerifyNullMove", nullptr, K::CHECK, 1, 0, 1, &VERIFY_NULL, "info string Optional VerifyNullMove %s\n", nullptr,
-     nullptr},
-    {"AlternativeTimeUsage (beta)", nullptr, K::CHECK, 0, 0, 1, &USE_ALTERNATIVE_TIME,
-     "info string Optional AlternativeTimeUsage %s\n", nullptr, nullptr},
-    {"AllowInstantMoveFromHash (ponder off only)", nullptr, K::CHECK, 1, 0, 1, &ALLOW_INSTANT_MOVE,
-     "info string Optional AllowInstantMoveFromHash %s\n", nullptr, nullptr},
-    {"BufferTime (milliseconds)", nullptr, K::SPIN, 0, 0, 10000, &BUFFER_TIME, "info string Optional BufferTime %d\n",
+    {"Ponder", nullptr, K::CHECK, 0, 0, 1, &SETTINGS.ponder, "info string Optional Ponder %s\n", nullptr, nullptr},
+    {"VerifyNullMove", nullptr, K::CHECK, 1, 0, 1, &SETTINGS.verify_null, "info string Optional VerifyNullMove %s\n",
      nullptr, nullptr},
+    {"AlternativeTimeUsage (beta)", nullptr, K::CHECK, 0, 0, 1, &SETTINGS.alternative_time,
+     "info string Optional AlternativeTimeUsage %s\n", nullptr, nullptr},
+    {"AllowInstantMoveFromHash (ponder off only)", nullptr, K::CHECK, 1, 0, 1, &SETTINGS.allow_instant_move,
+     "info string Optional AllowInstantMoveFromHash %s\n", nullptr, nullptr},
+    {"BufferTime (milliseconds)", nullptr, K::SPIN, 0, 0, 10000, &SETTINGS.buffer_time,
+     "info string Optional BufferTime %d\n", nullptr, nullptr},
     // GUIs set directories at start-up but press no buttons: a directory set
     // is read at once, as its button would, in place of the one before; none
     // unregisters what was there.
-    {"TarnoTripleBaseDirectory", nullptr, K::STRING, 0, 0, 0, TextSetting{TARNO_TRIPLE_DIR, DIR_TEXT_SIZE},
+    {"TarnoTripleBaseDirectory", nullptr, K::STRING, 0, 0, 0, TextSetting{SETTINGS.triple_dir, DIR_TEXT_SIZE},
      "info string Optional TarnoTripleBaseDirectory %s\n", TripleDirectory, nullptr},
     {"LoadTarnoTripleBases", nullptr, K::BUTTON, 0, 0, 0, {}, nullptr, LoadTriple, nullptr},
-    {"TarnoTotalBaseDirectory", nullptr, K::STRING, 0, 0, 0, TextSetting{TARNO_TOTAL_DIR, DIR_TEXT_SIZE},
+    {"TarnoTotalBaseDirectory", nullptr, K::STRING, 0, 0, 0, TextSetting{SETTINGS.total_dir, DIR_TEXT_SIZE},
      "info string Optional TarnoTotalBaseDirectory %s\n", TotalDirectory, nullptr},
     {"RegisterTarnoTotalBases", nullptr, K::BUTTON, 0, 0, 0, {}, nullptr, RegisterTotal, nullptr},
     // The cache confirms its size itself.
     {"TarnoTotalBaseCacheSize", nullptr, K::SPIN, 1, 1, 1024, {}, nullptr, nullptr, CacheSize},
-    {"MultiPV", nullptr, K::SPIN, 1, 1, 250, &MULTI_PV, "info string Optional MultiPV %d\n", nullptr, nullptr},
-    {"MultiCentiPawnPV", nullptr, K::SPIN, 65535, 1, 65535, &MULTI_CENTI_PAWN_PV,
+    {"MultiPV", nullptr, K::SPIN, 1, 1, 250, &SETTINGS.multi_pv, "info string Optional MultiPV %d\n", nullptr, nullptr},
+    {"MultiCentiPawnPV", nullptr, K::SPIN, 65535, 1, 65535, &SETTINGS.multi_centi_pawn_pv,
      "info string Optional MultiCentiPawnPV %d\n", nullptr, nullptr},
-    {"RandomCount", nullptr, K::SPIN, 0, 0, 8, &RANDOM_COUNT, "info string Optional RandomCount %d\n", nullptr,
+    {"RandomCount", nullptr, K::SPIN, 0, 0, 8, &SETTINGS.random_count, "info string Optional RandomCount %d\n", nullptr,
      nullptr},
-    {"RandomBits", nullptr, K::SPIN, 1, 1, 3, &RANDOM_BITS, "info string Optional RandomBits %d\n", nullptr, nullptr},
-    {"UCI_BishopPairScale (centipawns)", nullptr, K::SPIN, 45, 0, 150, &UCI_BishopPairScale,
+    {"RandomBits", nullptr, K::SPIN, 1, 1, 3, &SETTINGS.random_bits, "info string Optional RandomBits %d\n", nullptr,
+     nullptr},
+    {"UCI_BishopPairScale (centipawns)", nullptr, K::SPIN, 45, 0, 150, &SETTINGS.bishop_pair_scale,
      "info string Optional UCI_BishopPairScale %d\n", ReadMaterial, nullptr},
-    {"UCI_PawnScale (centipawns)", nullptr, K::SPIN, 100, 50, 200, &UCI_PawnScale,
+    {"UCI_PawnScale (centipawns)", nullptr, K::SPIN, 100, 50, 200, &SETTINGS.pawn_scale,
      "info string Optional UCI_PawnScale %d\n", ReadMaterial, nullptr},
-    {"UCI_KnightScale (centipawns)", nullptr, K::SPIN, 300, 150, 500, &UCI_KnightScale,
+    {"UCI_KnightScale (centipawns)", nullptr, K::SPIN, 300, 150, 500, &SETTINGS.knight_scale,
      "info string Optional UCI_KnightScale %d\n", ReadMaterial, nullptr},
-    {"UCI_BishopScale (centipawns)", nullptr, K::SPIN, 310, 150, 500, &UCI_BishopScale,
+    {"UCI_BishopScale (centipawns)", nullptr, K::SPIN, 310, 150, 500, &SETTINGS.bishop_scale,
      "info string Optional UCI_BishopScale %d\n", ReadMaterial, nullptr},
-    {"UCI_RookScale (centipawns)", nullptr, K::SPIN, 500, 300, 700, &UCI_RookScale,
+    {"UCI_RookScale (centipawns)", nullptr, K::SPIN, 500, 300, 700, &SETTINGS.rook_scale,
      "info string Optional UCI_RookScale %d\n", ReadMaterial, nullptr},
-    {"UCI_QueenScale (centipawns)", nullptr, K::SPIN, 950, 500, 1500, &UCI_QueenScale,
+    {"UCI_QueenScale (centipawns)", nullptr, K::SPIN, 950, 500, 1500, &SETTINGS.queen_scale,
      "info string Optional UCI_QueenScale %d\n", ReadMaterial, nullptr},
-    {"AlwaysAnalyze", nullptr, K::CHECK, 0, 0, 1, &ALWAYS_ANALYZE, "info string Optional AlwaysAnalyze %s\n", nullptr,
-     nullptr},
-    {"SendCurrmove", nullptr, K::CHECK, 0, 0, 1, &SEND_CURR_MOVE, "info string Optional SendCurrmove %s\n", nullptr,
-     nullptr},
+    {"AlwaysAnalyze", nullptr, K::CHECK, 0, 0, 1, &SETTINGS.always_analyze, "info string Optional AlwaysAnalyze %s\n",
+     nullptr, nullptr},
+    {"SendCurrmove", nullptr, K::CHECK, 0, 0, 1, &SETTINGS.send_curr_move, "info string Optional SendCurrmove %s\n",
+     nullptr, nullptr},
     {"GetFEN", nullptr, K::BUTTON, 0, 0, 0, {}, nullptr, SendFen, nullptr},
     // Syzygy tables: a path set is loaded at once; none unloads them.
     {"SyzygyPath", nullptr, K::STRING, 0, 0, 0, TextSetting{SYZYGY.path, DIR_TEXT_SIZE},
@@ -300,7 +281,7 @@ void SetOptionDefaults() {
   // the piece values before the material table is built.
   for (const UciOption& row : UCI_OPTIONS)
     if (!std::holds_alternative<std::monostate>(row.setting) && row.changed != ReadMaterial) SetDefault(row);
-  TARNO_LOAD = false;
-  SEARCH_TARNO_BASES = true;
+  SETTINGS.tarno_load = false;
+  SETTINGS.search_tarno_bases = true;
   SetSyzygyDefaults();
 }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "smp/SMP.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "time/go_limits.h"
 #include "search/stop_check.h"
 #include "base/clock.h"
@@ -21,18 +21,16 @@
 #include "search/top_node.h"
 #include "hash/Zobrist.h"
 
-bool SEARCH_WAITING = false;
-
 namespace {
 
 // An infinite or ponder search that ended by itself waits for `stop` (or
 // `ponderhit`) before its bestmove line. Every command is honoured meanwhile,
 // so the answer is fixed first: a new position or game cannot change it.
 void AnswerAfterWait(typePOS* P, const char* best) {
-  if (DO_INFINITE || DO_PONDER) {
-    SEARCH_WAITING = true;
-    while (SEARCH_WAITING && !STOP && (DO_INFINITE || !PONDER_HIT)) Input(P);
-    SEARCH_WAITING = false;
+  if (CONTROL.go.infinite || CONTROL.go.ponder) {
+    CONTROL.waiting = true;
+    while (CONTROL.waiting && !CONTROL.stop && (CONTROL.go.infinite || !CONTROL.go.ponder_hit)) Input(P);
+    CONTROL.waiting = false;
   }
   SEND("%s", best);
 }
@@ -43,22 +41,22 @@ void Search(typePOS* POSITION) {
   typePOS* const P = POSITION;
   NEW_GAME = false;
   SetSmpSearch(false);
-  ROOT.start_clock = GetClock();
-  ROOT.init_clock = ProcessorClock();
-  PONDER_HIT = false;
-  ROOT.score = ROOT.depth = 0;
-  ROOT.best_move = 0;
+  CONTROL.root.start_clock = GetClock();
+  CONTROL.root.init_clock = ProcessorClock();
+  CONTROL.go.ponder_hit = false;
+  CONTROL.root.score = CONTROL.root.depth = 0;
+  CONTROL.root.best_move = 0;
   SetReportPosition(P);
-  MULTI_PV_ROOT = false;
+  CONTROL.multi_pv_root = false;
 
   // Keys of the game so far and of the current position, for repetitions.
   P->StackHeight = (uint64)-1;
   for (typeDYNAMIC* p = P->DYN_ROOT; p <= P->DYN; p++) P->STACK[++P->StackHeight] = p->HASH;
-  NODE_CHECK = 0;
+  CONTROL.node_check = 0;
   P->nodes = 0;
   ResetReports(P);
 
-  if (ROOT.analysing) {
+  if (CONTROL.root.analysing) {
     // In analysis a game position counts for repetition only once it occurred twice.
     const long current = P->DYN - P->DYN_ROOT;
     for (long i = 0; i < current; i++) {
@@ -78,14 +76,14 @@ void Search(typePOS* POSITION) {
   P->height = 0;
 
   IncrementAge();
-  SEARCH_TARNO_BASES = true;
-  ROOT.keep.active = ROOT.keep.scored = false;
+  SETTINGS.search_tarno_bases = true;
+  CONTROL.root.keep.active = CONTROL.root.keep.scored = false;
   // A root in a registered total base is answered from the tables, unless
   // the GUI's searchmoves leave the tables' move out: then the search chooses.
   uint32 tableMove;
   int tableScore;
   if (TarnoFare(P, &tableMove, &tableScore) && SearchMoveAllowed(tableMove)) {
-    TableAnswer(P, (sint64)(GetClock() - ROOT.start_clock), tableMove, tableScore);
+    TableAnswer(P, (sint64)(GetClock() - CONTROL.root.start_clock), tableMove, tableScore);
     char best[BESTMOVE_TEXT_SIZE], move[8];
     snprintf(best, sizeof best, "bestmove %s\n", Notate(tableMove, move));
     AnswerAfterWait(P, best);
@@ -96,17 +94,17 @@ void Search(typePOS* POSITION) {
   // that keep its result (and the GUI's searchmoves, where they restrict).
   // A root the Syzygy tables cover is searched among the moves that keep
   // their result under the fifty-move rule.
-  const uint32* gui = SearchMovesGiven() ? SEARCH_MOVES : nullptr;
+  const uint32* gui = SearchMovesGiven() ? CONTROL.go.search_moves : nullptr;
   if (!KeepSyzygyRootResult(P, gui)) KeepTripleRootResult(P, gui);
 
-  ROOT.previous = -30000;
-  ROOT.easy_move = false;
+  CONTROL.root.previous = -30000;
+  CONTROL.root.easy_move = false;
   P->tbhits = 0;
-  JUMP_IS_SET = true;
+  CONTROL.jump_is_set = true;
   // With TitanicMode the search runs on thread 0's first pool record and the
   // other threads join it at split points.
-  SetSmpSearch(TITANIC_MODE);
-  NODE_CHECK_SHIFT = !SmpSearch() || !NODE_LIMIT || CPUS_SIZE < 2 ? 0 : CPUS_SIZE == 2 ? 1 : 2;
+  SetSmpSearch(SETTINGS.titanic_mode);
+  CONTROL.node_check_shift = !SmpSearch() || !CONTROL.go.nodes || SETTINGS.cpus < 2 ? 0 : SETTINGS.cpus == 2 ? 1 : 2;
   typePOS* const R = SmpSearch() ? velb_init_smp(P) : P;
   try {
     if (R->wtm) TopWhite(R);
@@ -114,20 +112,20 @@ void Search(typePOS* POSITION) {
   } catch (const SearchHalted&) {
   }
   if (SmpSearch()) velb_end_smp();
-  JUMP_IS_SET = false;
-  ROOT.previous_depth = ROOT.depth;
+  CONTROL.jump_is_set = false;
+  CONTROL.root.previous_depth = CONTROL.root.depth;
 
   // A halt leaves the moves of the abandoned line on the stack.
   while (R == P && P->DYN > P->DYN_ROOT + 1) {
     if (P->DYN->move) Undo(P, P->DYN->move);
     else UndoNull(P);
   }
-  FinalReport(P, (sint64)(GetClock() - ROOT.start_clock));
+  FinalReport(P, (sint64)(GetClock() - CONTROL.root.start_clock));
 
   // A limit of the go command (depth, nodes, mate) ending the search is no
   // stop request: an infinite or ponder search still waits.
   char best[BESTMOVE_TEXT_SIZE];
   BestMoveText(P, best);
-  if (LIMIT_REACHED) STOP = false;
+  if (CONTROL.limit_reached) CONTROL.stop = false;
   AnswerAfterWait(P, best);
 }

@@ -2,8 +2,4 @@
 #pragma once
 #include "position.h"
 
-// True while a finished infinite or ponder search waits for `stop` (or
-// `ponderhit`); clearing it ends the wait.
-extern bool SEARCH_WAITING;
-
 void Search(typePOS* POSITION);

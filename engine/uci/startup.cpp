@@ -1,10 +1,10 @@
 #include "uci/startup.h"
 
+#include "base/settings.h"
 #include "arrays.h"
 #include "eval/evaluation.h"
 #include "eval/king_pawn.h"
 #include "eval/material_value.h"
-#include "base/thread_count.h"
 #include "uci/options.h"
 #include "moves/history.h"
 #include "moves/move_gen.h"
@@ -18,7 +18,7 @@
 #include "hash/Zobrist.h"
 
 void InitEngineTables() {
-  CPUS_SIZE = 1;
+  SETTINGS.cpus = 1;
   rp_init({velb_search, CheckDone});
   InitPawnHash(2);
   InitHash(32);

@@ -1,3 +1,4 @@
+#include "base/settings.h"
 #include "eval_fixture.h"
 #include "board/make_move.h"
 
@@ -40,8 +41,8 @@ TEST_F(EvalTest, FiftyMoveDamping) {
 TEST_F(EvalTest, RandomTerm) {
   Set("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1");
   const int base = Fresh();
-  RANDOM_COUNT = 2;
-  RANDOM_BITS = 1;
+  SETTINGS.random_count = 2;
+  SETTINGS.random_bits = 1;
   bool varied = false;
   for (int i = 0; i < 64; i++) {
     const int v = Fresh();
@@ -49,7 +50,7 @@ TEST_F(EvalTest, RandomTerm) {
     varied |= v != base;
   }
   EXPECT_TRUE(varied);
-  RANDOM_COUNT = 0;
+  SETTINGS.random_count = 0;
   EXPECT_EQ(Fresh(), base);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "engine_setup.h"
 #include "eval/evaluation.h"
 #include "hash/eval_hash.h"
@@ -27,7 +28,7 @@ class EvalTest : public ::testing::Test {
     stack = new typeDYNAMIC[MAX_STACK]();
     pos->DYN_ROOT = pos->DYN = stack;
     pos->cpu = 1;  // not the controlling thread: Make polls nothing
-    RANDOM_COUNT = 0;
+    SETTINGS.random_count = 0;
   }
   void TearDown() override {
     delete[] stack;

@@ -1,3 +1,4 @@
+#include "base/settings.h"
 #include "eval_fixture.h"
 #include "uci/options.h"
 
@@ -85,7 +86,7 @@ TEST_F(MaterialTest, BishopPairScale) {
   const Row rows[] = {{45, {55, 50, 40, 35}, 762}, {90, {27, 25, 20, 17}, 735}, {0, {0, 0, 0, 0}, 708}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.scale);
-    UCI_BishopPairScale = row.scale;
+    SETTINGS.bishop_pair_scale = row.scale;
     int lanes[4];
     Lanes(ComputeValue(0, 0, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0), lanes);
     const int alone[4] = {725, 660, 605, 580};
@@ -96,7 +97,7 @@ TEST_F(MaterialTest, BishopPairScale) {
 }
 
 TEST_F(MaterialTest, ScalesChangeTheAnchors) {
-  UCI_PawnScale = 200;  // every pawn anchor halves: 62, 55, 45, 40
+  SETTINGS.pawn_scale = 200;  // every pawn anchor halves: 62, 55, 45, 40
   int lanes[4];
   Lanes(ComputeValue(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), lanes);
   EXPECT_EQ(lanes[0], 62);

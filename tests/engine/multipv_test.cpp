@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "uci/search_driver.h"
-#include "search/search_options.h"
+#include "base/settings.h"
 #include "uci/go_command.h"
 #include "search/stop_check.h"
 #include "search/node_steps.h"
@@ -38,15 +38,15 @@ class AnalysisTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartEngineTables(); }
   void SetUp() override {
-    POLL_INPUT = false;
+    CONTROL.poll_input = false;
     NewGame(pos.get(), true);
     HashClear();
   }
   void TearDown() override {
-    POLL_INPUT = true;
-    MULTI_PV = 1;
-    MULTI_CENTI_PAWN_PV = 65535;
-    ALWAYS_ANALYZE = false;
+    CONTROL.poll_input = true;
+    SETTINGS.multi_pv = 1;
+    SETTINGS.multi_centi_pawn_pv = 65535;
+    SETTINGS.always_analyze = false;
   }
 
   Outcome Run(const std::string& fen, const char* go) {
@@ -92,7 +92,7 @@ TEST_F(AnalysisTest, AsManyLinesAsLegalMovesAtMost) {
   // White: Kxb2 or d3d4, nothing else.
   const char* fen = "k7/8/8/3p4/8/3P3p/1r5P/K7 w - - 0 1";
   ASSERT_EQ(LegalMoves(pos.Set(fen)).size(), 2u);
-  MULTI_PV = 3;
+  SETTINGS.multi_pv = 3;
   const Outcome r = Run(fen, "go depth 6");
   ASSERT_EQ(r.final.size(), 2u) << r.output;
   EXPECT_EQ(r.final[0].pv.substr(0, 4), "a1b2");
@@ -110,7 +110,7 @@ TEST_F(AnalysisTest, LinesComeInScoreOrderWithDistinctMoves) {
   const Case cases[] = {{START, 3}, {FREE_QUEEN, 4}, {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    MULTI_PV = c.lines;
+    SETTINGS.multi_pv = c.lines;
     const Outcome r = Run(c.fen, "go depth 6");
     ASSERT_EQ((int)r.final.size(), c.lines) << r.output;
     std::set<std::string> moves;
@@ -135,8 +135,8 @@ TEST_F(AnalysisTest, CentipawnWindowLeavesOutMuchWorseMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     SetUp();
-    MULTI_PV = 3;
-    MULTI_CENTI_PAWN_PV = c.window;
+    SETTINGS.multi_pv = 3;
+    SETTINGS.multi_centi_pawn_pv = c.window;
     const Outcome r = Run(FREE_QUEEN, "go depth 6");
     EXPECT_EQ(r.final.size(), c.lines) << r.output;
     ASSERT_FALSE(r.final.empty());
@@ -164,7 +164,7 @@ TEST_F(AnalysisTest, MoreLinesKeepAShallowSearchSmall) {
     for (int depth : {1, 2, 3}) {
       SCOPED_TRACE("MultiPV " + std::to_string(c.lines) + " depth " + std::to_string(depth));
       SetUp();
-      MULTI_PV = c.lines;
+      SETTINGS.multi_pv = c.lines;
       const std::string go = "go depth " + std::to_string(depth) + " nodes " + std::to_string(2 * c.budget);
       const Outcome r = Run(fen, go.c_str());
       EXPECT_LT(pos->nodes, c.budget);
@@ -191,7 +191,7 @@ TEST_F(AnalysisTest, SearchMovesRestrictTheRootAndStoreNothingThere) {
   for (int lines : {1, 2}) {
     SCOPED_TRACE(lines);
     SetUp();
-    MULTI_PV = lines;
+    SETTINGS.multi_pv = lines;
     const Outcome r = Run(START, "go depth 6 searchmoves e2e4 d2d4");
     EXPECT_TRUE(r.bestmove == "e2e4" || r.bestmove == "d2d4") << r.bestmove;
     const std::set<std::string> listed{"e2e4", "d2d4"};
@@ -220,7 +220,7 @@ TEST_F(AnalysisTest, SearchMovesWithoutALegalMoveAnswerNull) {
 // A timed game searches with the game root: it shows one line whatever MultiPV
 // says, and nothing that an earlier analysis left behind.
 TEST_F(AnalysisTest, TimedSearchShowsTheSingleBestLine) {
-  MULTI_PV = 3;
+  SETTINGS.multi_pv = 3;
   const Outcome analysis = Run(START, "go depth 5");
   ASSERT_EQ(analysis.final.size(), 3u);
   const Outcome timed = Run(START, "go depth 5 wtime 600000 btime 600000");
@@ -228,7 +228,7 @@ TEST_F(AnalysisTest, TimedSearchShowsTheSingleBestLine) {
   ASSERT_EQ(timed.final.size(), 1u);
   EXPECT_EQ(timed.bestmove, timed.final[0].pv.substr(0, 4));
   // With AlwaysAnalyze the timed game gets its lines.
-  ALWAYS_ANALYZE = true;
+  SETTINGS.always_analyze = true;
   const Outcome always = Run(START, "go depth 5 wtime 600000 btime 600000");
   EXPECT_EQ(always.final.size(), 3u);
 }
@@ -244,10 +244,10 @@ TEST_F(AnalysisTest, AlwaysAnalyzeNeverPlaysAnInstantMove) {
     const std::vector<uint32> legal = LegalMoves(P);
     ASSERT_EQ(legal.size(), 1u);
     HashExact(P, legal[0], 24, 300, FLAG_EXACT);
-    ROOT.previous_depth = 24;
-    ROOT.previous_fast = true;
-    ALLOW_INSTANT_MOVE = true;
-    ALWAYS_ANALYZE = always;
+    CONTROL.root.previous_depth = 24;
+    CONTROL.root.previous_fast = true;
+    SETTINGS.allow_instant_move = true;
+    SETTINGS.always_analyze = always;
     std::string text = std::string("fen ") + fen;
     InitPosition(P, text.data());
     NEW_GAME = false;

@@ -13,7 +13,7 @@
 #include "search/pv_node.h"
 #include "search/qsearch.h"
 #include "search/qsearch_pv.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "search/stop_check.h"
 #include "search_fixture.h"
 
@@ -23,11 +23,11 @@ class NodeRulesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartEngineTables(); }
   void SetUp() override {
-    POLL_INPUT = false;
-    ROOT.analysing = false;  // an exact entry ends a PV node only outside analysis
+    CONTROL.poll_input = false;
+    CONTROL.root.analysing = false;  // an exact entry ends a PV node only outside analysis
     NewGame(pos.get(), true);
   }
-  void TearDown() override { POLL_INPUT = true; }
+  void TearDown() override { CONTROL.poll_input = true; }
   OwnedPosition pos;
 };
 

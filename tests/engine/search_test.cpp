@@ -5,7 +5,7 @@
 #include <string>
 
 #include "eval/evaluation.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "search/stop_check.h"
 #include "board/make_move.h"
 #include "search/node_steps.h"
@@ -22,10 +22,10 @@ class SearchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartEngineTables(); }
   void SetUp() override {
-    POLL_INPUT = false;
+    CONTROL.poll_input = false;
     NewGame(pos.get(), true);
   }
-  void TearDown() override { POLL_INPUT = true; }
+  void TearDown() override { CONTROL.poll_input = true; }
 
   SearchResult Run(const std::string& fen, const char* go) {
     SearchResult r;
@@ -123,7 +123,7 @@ TEST_F(SearchTest, DepthLimitEndsAfterThatIteration) {
   EXPECT_EQ(r.output.find("info depth 4\n"), std::string::npos);
   EXPECT_FALSE(r.bestmove.empty());
   EXPECT_NE(r.bestmove, "NULL");
-  EXPECT_EQ(ROOT.depth, 6);
+  EXPECT_EQ(CONTROL.root.depth, 6);
 }
 
 TEST(ScoreText, MateDistancesAndBounds) {

@@ -19,7 +19,7 @@
 #include "engine_setup.h"
 #include "engine_syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST(SyzygyAgreement, OwnTotalBasesEqualSyzygyWdl) {
   }
   EngineTablesOnce();
   total_iniz();
-  snprintf(TARNO_TOTAL_DIR, sizeof TARNO_TOTAL_DIR, "%s/TarnoTotalBase", root.c_str());
+  snprintf(SETTINGS.total_dir, sizeof SETTINGS.total_dir, "%s/TarnoTotalBase", root.c_str());
   RegisterTarnoTotalBases();
   // A block cache that holds the built bases: the sample is read at random.
   TotalBaseCacheOption(64);

@@ -18,7 +18,7 @@
 #include "eval/evaluation.h"
 #include "tablebase/Syzygy.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "common_tarnogen.h"
 #include "engine_setup.h"
 #include "engine_syzygy.h"
@@ -297,12 +297,12 @@ TEST(Syzygy, PrecedenceWithTheOwnBases) {
   };
   const auto rookAlone = probed('R');
   EXPECT_EQ(rookAlone.first, rookAlone.second);
-  snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s", dir.path().c_str());
+  snprintf(SETTINGS.triple_dir, sizeof SETTINGS.triple_dir, "%s", dir.path().c_str());
   LoadTarnoTripleBases();
   EXPECT_EQ(probed('R').first, 0);
   const auto queen = probed('Q');
   EXPECT_EQ(queen.first, queen.second);
-  TARNO_TRIPLE_DIR[0] = 0;
+  SETTINGS.triple_dir[0] = 0;
   TripleBaseDirectoryChanged();
   SYZYGY.path[0] = 0;
   LoadSyzygy([](const char*) {});

@@ -13,7 +13,7 @@
 #include "pipe_process.h"
 #include "engine_setup.h"
 #include "board/make_move.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "board/set_position.h"
 
 namespace {
@@ -27,7 +27,7 @@ class TablebaseRoot : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.out;
     EngineTablesOnce();
     total_iniz();
-    snprintf(TARNO_TOTAL_DIR, sizeof TARNO_TOTAL_DIR, "%s/TarnoTotalBase", dir->path().c_str());
+    snprintf(SETTINGS.total_dir, sizeof SETTINGS.total_dir, "%s/TarnoTotalBase", dir->path().c_str());
     RegisterTarnoTotalBases();
   }
   static void TearDownTestSuite() {

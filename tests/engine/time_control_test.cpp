@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "search/root_state.h"
-#include "search/search_options.h"
+#include "search/search_control.h"
+#include "base/settings.h"
 #include "uci/go_command.h"
 #include "search/stop_check.h"
 #include "time/time_manager.h"
@@ -23,10 +23,10 @@ class TimeControlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartEngineTables(); }
   void SetUp() override {
-    USE_ALTERNATIVE_TIME = false;
-    UCI_PONDER = false;
-    BUFFER_TIME = 0;
-    old_mtg = 0;
+    SETTINGS.alternative_time = false;
+    SETTINGS.ponder = false;
+    SETTINGS.buffer_time = 0;
+    CONTROL.time_control.old_mtg = 0;
     NEW_GAME = true;
   }
   void TearDown() override { SetUp(); }
@@ -48,12 +48,12 @@ struct Limits {
 };
 
 void ExpectLimits(const Limits& l) {
-  EXPECT_EQ(ABSOLUTE_TIME, l.absolute);
-  EXPECT_EQ(DESIRED_TIME, l.desired);
-  EXPECT_EQ(EASY_TIME, l.easy);
-  EXPECT_EQ(ORDINARY_TIME, l.ordinary);
-  EXPECT_EQ(BATTLE_TIME, l.desired);
-  EXPECT_EQ(ROOT.analysing, l.analysing);
+  EXPECT_EQ(CONTROL.time.absolute, l.absolute);
+  EXPECT_EQ(CONTROL.time.desired, l.desired);
+  EXPECT_EQ(CONTROL.time.easy, l.easy);
+  EXPECT_EQ(CONTROL.time.ordinary, l.ordinary);
+  EXPECT_EQ(CONTROL.time.battle, l.desired);
+  EXPECT_EQ(CONTROL.root.analysing, l.analysing);
 }
 
 TEST_F(TimeControlTest, DefaultManager) {
@@ -100,7 +100,7 @@ TEST_F(TimeControlTest, DefaultManager) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.go) + " buffer " + std::to_string(c.bufferMs));
-    BUFFER_TIME = c.bufferMs;
+    SETTINGS.buffer_time = c.bufferMs;
     Go(c.go, c.fen ? c.fen : "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     ExpectLimits(c.want);
   }
@@ -130,15 +130,15 @@ TEST_F(TimeControlTest, ShortClock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.go) + (c.alternative ? " alternative" : ""));
-    BUFFER_TIME = c.bufferMs;
-    USE_ALTERNATIVE_TIME = c.alternative;
+    SETTINGS.buffer_time = c.bufferMs;
+    SETTINGS.alternative_time = c.alternative;
     NEW_GAME = true;
     Go(c.go);
-    EXPECT_EQ(SHORT_CLOCK, c.shortClock);
+    EXPECT_EQ(CONTROL.time.short_clock, c.shortClock);
   }
 }
 
-// The clock is read every (NODE_CHECK_MASK + 1) White moves of thread 0: 4096
+// The clock is read every (CONTROL.node_check_mask + 1) White moves of thread 0: 4096
 // with a long or no limit, down to 8 when the hard limit is a few ms away.
 TEST_F(TimeControlTest, CheckIntervalFollowsTheHardLimit) {
   struct Case {
@@ -154,13 +154,13 @@ TEST_F(TimeControlTest, CheckIntervalFollowsTheHardLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
     Go(c.go);
-    EXPECT_EQ(NODE_CHECK_MASK, c.mask);
+    EXPECT_EQ(CONTROL.node_check_mask, c.mask);
   }
   // A ponder hit starts the hard limit anew, and the interval with it.
   Go("go ponder wtime 60000 btime 60000");
-  ABSOLUTE_TIME = 20000;
+  CONTROL.time.absolute = 20000;
   ponderhit();
-  EXPECT_EQ(NODE_CHECK_MASK, 15u);
+  EXPECT_EQ(CONTROL.node_check_mask, 15u);
   Go("go depth 5");
 }
 
@@ -178,14 +178,14 @@ TEST_F(TimeControlTest, PonderMoveSearchOnlyWithinTheClock) {
       {"go infinite", true, true},
   };
   const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-  POLL_INPUT = false;
+  CONTROL.poll_input = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.go) + (c.pastHardLimit ? " past the hard limit" : ""));
     HashClear();
     Go(c.go, start);
-    STOP = false;
-    ROOT.best_move = MoveOf(pos.get(), "e2e4");
-    ROOT.start_clock = GetClock() - (c.pastHardLimit ? (uint64)ABSOLUTE_TIME + 1000 : 0);
+    CONTROL.stop = false;
+    CONTROL.root.best_move = MoveOf(pos.get(), "e2e4");
+    CONTROL.root.start_clock = GetClock() - (c.pastHardLimit ? (uint64)CONTROL.time.absolute + 1000 : 0);
     char line[BESTMOVE_TEXT_SIZE];
     const std::string text = BestMoveText(pos.get(), line);
     if (c.ponder) {
@@ -194,13 +194,13 @@ TEST_F(TimeControlTest, PonderMoveSearchOnlyWithinTheClock) {
       EXPECT_EQ(text, "bestmove e2e4\n");
     }
   }
-  POLL_INPUT = true;
-  DO_INFINITE = false;
-  ROOT.best_move = 0;
+  CONTROL.poll_input = true;
+  CONTROL.go.infinite = false;
+  CONTROL.root.best_move = 0;
 }
 
 TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
-  USE_ALTERNATIVE_TIME = true;
+  SETTINGS.alternative_time = true;
   struct Case {
     const char* go;
     bool newGame, ponder;
@@ -228,7 +228,7 @@ TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
     if (c.newGame) NEW_GAME = true;
-    UCI_PONDER = c.ponder;
+    SETTINGS.ponder = c.ponder;
     Go(c.go);
     ExpectLimits(c.want);
     NEW_GAME = false;  // what the search does with it
@@ -243,45 +243,45 @@ TEST_F(TimeControlTest, AlternativeManagerWithoutMovesToGo) {
 
 // One time control of 40 moves followed over several `go` commands.
 TEST_F(TimeControlTest, AlternativeManagerFollowsTheTimeControl) {
-  USE_ALTERNATIVE_TIME = true;
+  SETTINGS.alternative_time = true;
   Go("go wtime 60000 btime 60000 movestogo 40");
   NEW_GAME = false;
-  EXPECT_EQ(moves_in_control, 40);
-  EXPECT_EQ(total_white_time, 59500000);
-  EXPECT_EQ(old_mtg, 40);
+  EXPECT_EQ(CONTROL.time_control.moves, 40);
+  EXPECT_EQ(CONTROL.time_control.white_total, 59500000);
+  EXPECT_EQ(CONTROL.time_control.old_mtg, 40);
   // On schedule: the share of the moves left.
-  EXPECT_FLOAT_EQ(time_factor, 1.0f);
+  EXPECT_FLOAT_EQ(CONTROL.time.factor, 1.0f);
   ExpectLimits({8925000, 1487500, 371875, 1115625, false});
 
   // Behind schedule: a plain share, the hard limit six times the target.
   Go("go wtime 30000 btime 30000 movestogo 20");
-  EXPECT_EQ(moves_in_control, 40) << "fewer moves to go: the same control";
-  EXPECT_NEAR(time_factor, 0.991597, 1e-5);
+  EXPECT_EQ(CONTROL.time_control.moves, 40) << "fewer moves to go: the same control";
+  EXPECT_NEAR(CONTROL.time.factor, 0.991597, 1e-5);
   ExpectLimits({8850000, 1475000, 368750, 1106250, false});
 
   // Ahead of schedule: the target grows with the square of the ratio.
   Go("go wtime 40000 btime 40000 movestogo 20");
-  EXPECT_NEAR(time_factor, 1.327731, 1e-5);
-  EXPECT_NEAR(DESIRED_TIME, 3481667, 1);
-  EXPECT_EQ(ABSOLUTE_TIME, 37704545);
+  EXPECT_NEAR(CONTROL.time.factor, 1.327731, 1e-5);
+  EXPECT_NEAR(CONTROL.time.desired, 3481667, 1);
+  EXPECT_EQ(CONTROL.time.absolute, 37704545);
 
   // More moves to go than before: a new control starts from this clock.
   Go("go wtime 50000 btime 70000 movestogo 40");
-  EXPECT_EQ(moves_in_control, 40);
-  EXPECT_EQ(total_white_time, 49500000);
-  EXPECT_EQ(total_black_time, 69500000);
-  EXPECT_FLOAT_EQ(time_factor, 1.0f);
+  EXPECT_EQ(CONTROL.time_control.moves, 40);
+  EXPECT_EQ(CONTROL.time_control.white_total, 49500000);
+  EXPECT_EQ(CONTROL.time_control.black_total, 69500000);
+  EXPECT_FLOAT_EQ(CONTROL.time.factor, 1.0f);
 }
 
 // An analysis leaves no budget for the clock; the next timed `go` starts a
 // control even when the game is not new.
 TEST_F(TimeControlTest, TimedGoAfterAnAnalysisStartsAControl) {
-  USE_ALTERNATIVE_TIME = true;
+  SETTINGS.alternative_time = true;
   Go("go infinite");
   NEW_GAME = false;
   Go("go wtime 60000 btime 60000");
-  EXPECT_EQ(total_white_time, 59500000);
-  EXPECT_EQ(ABSOLUTE_TIME, 11900000) << "the hard limit of a clock on the budget of its control";
+  EXPECT_EQ(CONTROL.time_control.white_total, 59500000);
+  EXPECT_EQ(CONTROL.time.absolute, 11900000) << "the hard limit of a clock on the budget of its control";
 }
 
 TEST_F(TimeControlTest, GoLineWords) {
@@ -314,50 +314,50 @@ TEST_F(TimeControlTest, GoLineWords) {
     } else {
       EXPECT_EQ(out, "");
     }
-    EXPECT_EQ(DEPTH, c.depth);
-    EXPECT_EQ(ABSOLUTE_TIME, c.absolute);
-    EXPECT_EQ(DO_INFINITE, c.infinite);
-    EXPECT_EQ(DO_PONDER, c.ponder);
-    EXPECT_EQ(ROOT.analysing, c.analysing);
+    EXPECT_EQ(CONTROL.go.depth, c.depth);
+    EXPECT_EQ(CONTROL.time.absolute, c.absolute);
+    EXPECT_EQ(CONTROL.go.infinite, c.infinite);
+    EXPECT_EQ(CONTROL.go.ponder, c.ponder);
+    EXPECT_EQ(CONTROL.root.analysing, c.analysing);
   }
 }
 
 TEST_F(TimeControlTest, SearchMovesList) {
   const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   std::string out = Go("go searchmoves e2e4 d2d4 depth 3", start);
-  EXPECT_TRUE(DO_SEARCH_MOVES);
-  EXPECT_EQ(DEPTH, 3) << "a keyword after the moves still counts";
-  EXPECT_EQ(SEARCH_MOVES[0], MoveOf(pos.get(), "e2e4"));
-  EXPECT_EQ(SEARCH_MOVES[1], MoveOf(pos.get(), "d2d4"));
-  EXPECT_EQ(SEARCH_MOVES[2], 0u);
+  EXPECT_TRUE(CONTROL.go.search_moves_word);
+  EXPECT_EQ(CONTROL.go.depth, 3) << "a keyword after the moves still counts";
+  EXPECT_EQ(CONTROL.go.search_moves[0], MoveOf(pos.get(), "e2e4"));
+  EXPECT_EQ(CONTROL.go.search_moves[1], MoveOf(pos.get(), "d2d4"));
+  EXPECT_EQ(CONTROL.go.search_moves[2], 0u);
 
   out = Go("go infinite searchmoves e1g1 e7e8q zz", "k7/4P3/8/8/8/8/8/4K2R w K - 0 1");
-  EXPECT_EQ(SEARCH_MOVES[0], MoveOf(pos.get(), "e1g1"));
-  EXPECT_EQ(SEARCH_MOVES[0] & 0x7000, FlagCastling);
-  EXPECT_EQ(SEARCH_MOVES[1] & 0x7000, FlagPromQ);
-  EXPECT_EQ(SEARCH_MOVES[2], 0u);
+  EXPECT_EQ(CONTROL.go.search_moves[0], MoveOf(pos.get(), "e1g1"));
+  EXPECT_EQ(CONTROL.go.search_moves[0] & 0x7000, FlagCastling);
+  EXPECT_EQ(CONTROL.go.search_moves[1] & 0x7000, FlagPromQ);
+  EXPECT_EQ(CONTROL.go.search_moves[2], 0u);
   EXPECT_EQ(out, "info string searchmoves: zz is no move\n");
 
   Go("go searchmoves");
-  EXPECT_TRUE(DO_SEARCH_MOVES);
-  EXPECT_EQ(SEARCH_MOVES[0], 0u);
+  EXPECT_TRUE(CONTROL.go.search_moves_word);
+  EXPECT_EQ(CONTROL.go.search_moves[0], 0u);
   Go("go depth 2");
-  EXPECT_FALSE(DO_SEARCH_MOVES);
+  EXPECT_FALSE(CONTROL.go.search_moves_word);
 }
 
 TEST_F(TimeControlTest, PonderhitCountsTheHardLimitFromTheHit) {
   Go("go ponder wtime 60000 btime 60000");
-  ABSOLUTE_TIME = 5000000;
-  ROOT.start_clock = GetClock() - 3000000;  // three seconds of pondering
+  CONTROL.time.absolute = 5000000;
+  CONTROL.root.start_clock = GetClock() - 3000000;  // three seconds of pondering
   ponderhit();
-  EXPECT_TRUE(PONDER_HIT);
-  EXPECT_FALSE(DO_PONDER);
-  EXPECT_TRUE(NEW_PONDERHIT);
-  EXPECT_GE(ABSOLUTE_TIME, 8000000);
-  EXPECT_LT(ABSOLUTE_TIME, 9000000);
-  const sint64 moved = ABSOLUTE_TIME;
+  EXPECT_TRUE(CONTROL.go.ponder_hit);
+  EXPECT_FALSE(CONTROL.go.ponder);
+  EXPECT_TRUE(CONTROL.new_ponderhit);
+  EXPECT_GE(CONTROL.time.absolute, 8000000);
+  EXPECT_LT(CONTROL.time.absolute, 9000000);
+  const sint64 moved = CONTROL.time.absolute;
   ponderhit();  // no longer pondering: nothing moves
-  EXPECT_EQ(ABSOLUTE_TIME, moved);
+  EXPECT_EQ(CONTROL.time.absolute, moved);
 }
 
 // The stop checks, one call each: which limits apply when, and in what order.
@@ -410,22 +410,23 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
        false, true},
   };
   OwnedPosition p;
-  POLL_INPUT = false;
+  CONTROL.poll_input = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DEPTH = 9;
-    EASY_TIME = 10000000, ORDINARY_TIME = 20000000, BATTLE_TIME = 30000000, ABSOLUTE_TIME = 40000000;
-    DO_PONDER = c.ponder, DO_INFINITE = c.infinite, NEW_PONDERHIT = c.newPonderhit;
-    ROOT.easy_move = c.easy, ROOT.bad_move = c.bad, ROOT.battle_move = c.battle;
-    USE_ALTERNATIVE_TIME = c.alternative;
-    SHORT_CLOCK = c.shortClock;
-    time_factor = c.factor;
-    INCREASED_DEPTH = false;
-    ROOT.best_move = c.noMoveYet ? 0 : MakeMoveWord(E2, E4);
-    STOP = false;
-    LAST_MESSAGE = (sint64)(c.elapsed * 1000000);  // no statistics line here
-    ROOT.start_clock = GetClock() - (uint64)(c.elapsed * 1000000);
-    JUMP_IS_SET = true;
+    CONTROL.go.depth = 9;
+    typeTimePlan& t = CONTROL.time;
+    t.easy = 10000000, t.ordinary = 20000000, t.battle = 30000000, t.absolute = 40000000;
+    CONTROL.go.ponder = c.ponder, CONTROL.go.infinite = c.infinite, CONTROL.new_ponderhit = c.newPonderhit;
+    CONTROL.root.easy_move = c.easy, CONTROL.root.bad_move = c.bad, CONTROL.root.battle_move = c.battle;
+    SETTINGS.alternative_time = c.alternative;
+    CONTROL.time.short_clock = c.shortClock;
+    CONTROL.time.factor = c.factor;
+    CONTROL.time.increased_depth = false;
+    CONTROL.root.best_move = c.noMoveYet ? 0 : MakeMoveWord(E2, E4);
+    CONTROL.stop = false;
+    CONTROL.last_message = (sint64)(c.elapsed * 1000000);  // no statistics line here
+    CONTROL.root.start_clock = GetClock() - (uint64)(c.elapsed * 1000000);
+    CONTROL.jump_is_set = true;
     bool halted = false;
     try {
       CheckDone(p.get(), c.d);
@@ -433,42 +434,42 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
       halted = true;
     }
     EXPECT_EQ(halted, c.halts);
-    EXPECT_EQ(STOP, c.halts);
+    EXPECT_EQ(CONTROL.stop, c.halts);
     if (c.newPonderhit) {
-      EXPECT_FALSE(NEW_PONDERHIT);
+      EXPECT_FALSE(CONTROL.new_ponderhit);
     }
     if (c.alternative && !c.halts) {
       // The extension is granted once per search.
-      EXPECT_TRUE(INCREASED_DEPTH);
+      EXPECT_TRUE(CONTROL.time.increased_depth);
       EXPECT_THROW(CheckDone(p.get(), c.d), SearchHalted);
     }
-    JUMP_IS_SET = false;
+    CONTROL.jump_is_set = false;
   }
-  POLL_INPUT = true;
-  STOP = false;
-  SHORT_CLOCK = false;
+  CONTROL.poll_input = true;
+  CONTROL.stop = false;
+  CONTROL.time.short_clock = false;
 }
 
 TEST_F(TimeControlTest, StatisticsLineOnceASecond) {
   OwnedPosition p;
   SetReportPosition(p.get());
-  POLL_INPUT = false;
-  DEPTH = 255;
-  DO_INFINITE = true;
-  JUMP_IS_SET = true;
-  ROOT.start_clock = GetClock() - 1500000;
-  LAST_MESSAGE = 0;
+  CONTROL.poll_input = false;
+  CONTROL.go.depth = 255;
+  CONTROL.go.infinite = true;
+  CONTROL.jump_is_set = true;
+  CONTROL.root.start_clock = GetClock() - 1500000;
+  CONTROL.last_message = 0;
   testing::internal::CaptureStdout();
   CheckDone(p.get(), 0);
   CheckDone(p.get(), 0);  // less than a second after the first line
   const std::string out = testing::internal::GetCapturedStdout();
-  JUMP_IS_SET = false;
-  POLL_INPUT = true;
+  CONTROL.jump_is_set = false;
+  CONTROL.poll_input = true;
   SetReportPosition(nullptr);
   EXPECT_EQ(out.rfind("info time 1", 0), 0u) << out;
   EXPECT_EQ(out.find("info time", 1), std::string::npos) << out;
   EXPECT_NE(out.find(" cpuload "), std::string::npos);
-  EXPECT_GE(LAST_MESSAGE, 1500000);
+  EXPECT_GE(CONTROL.last_message, 1500000);
 }
 
 }  // namespace

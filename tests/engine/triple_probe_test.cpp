@@ -20,11 +20,11 @@
 #include "pipe_process.h"
 #include "engine_setup.h"
 #include "engine_triple_basi.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "eval/TarnoTripleValue.h"
 #include "tablebase/TripleRootMoves.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "eval/evaluation.h"
 #include "mobility.h"
 #include "triple_accordo.h"
@@ -74,17 +74,17 @@ TEST(TripleProbe, EvalHashKeepsExactScoresToSearchesWithTheBases) {
     SCOPED_TRACE(fen);
     TestPosition t;
     t.SetFen(fen);
-    SEARCH_TARNO_BASES = true;
+    SETTINGS.search_tarno_bases = true;
     Eval(t.get(), -32000, 32000, 0);
     const int esatto = t->DYN->Value;
     EXPECT_EQ(t->DYN->exact, 1);
     EXPECT_GT(std::abs(esatto), 15000);
-    SEARCH_TARNO_BASES = false;
+    SETTINGS.search_tarno_bases = false;
     Eval(t.get(), -32000, 32000, 0);
     EXPECT_EQ(t->DYN->exact, 0);
     EXPECT_LT(std::abs(t->DYN->Value), 15000);
     EXPECT_EQ(t->DYN->Value > 0, esatto > 0) << "the normal evaluation sees the same side ahead";
-    SEARCH_TARNO_BASES = true;
+    SETTINGS.search_tarno_bases = true;
     Eval(t.get(), -32000, 32000, 0);
     EXPECT_EQ(t->DYN->Value, esatto);
     EXPECT_EQ(t->DYN->exact, 1);
@@ -182,7 +182,7 @@ void KeptMovesAreThoseThatKeepTheTotalBasesResult() {
       {"Q", SqSet[B2], RankArray[0] | RankArray[1] | RankArray[2]},
       {"r", SqSet[E4], RankArray[5] | RankArray[6] | RankArray[7]},
   };
-  SEARCH_TARNO_BASES = false;  // as after the root's exact evaluation
+  SETTINGS.search_tarno_bases = false;  // as after the root's exact evaluation
   uint64 positions = 0, restricted = 0, wrong = 0;
   std::string first;
   for (const auto& mat : materials) {
@@ -205,22 +205,22 @@ void KeptMovesAreThoseThatKeepTheTotalBasesResult() {
       }
       ok &= best == root;
       KeepTripleRootResult(P, nullptr);
-      ok &= ROOT.keep.active == !thrown.empty();
+      ok &= CONTROL.root.keep.active == !thrown.empty();
       ok &= Kept(legal) == (thrown.empty() ? std::set<uint32>(legal.begin(), legal.end()) : keep);
       if (!thrown.empty()) {
         restricted++;
         const uint32 both[] = {thrown[0], *keep.begin(), 0}, none[] = {thrown[0], 0};
         KeepTripleRootResult(P, both);
-        ok &= ROOT.keep.active && Kept(legal) == std::set<uint32>{*keep.begin()};
+        ok &= CONTROL.root.keep.active && Kept(legal) == std::set<uint32>{*keep.begin()};
         KeepTripleRootResult(P, none);
-        ok &= !ROOT.keep.active;
+        ok &= !CONTROL.root.keep.active;
       }
       ok &= P->DYN == P->DYN_ROOT;
       if (!ok && wrong++ == 0) first = triple_fen(P);
     }, mat.blackKing);
   }
-  SEARCH_TARNO_BASES = true;
-  ROOT.keep.active = false;
+  SETTINGS.search_tarno_bases = true;
+  CONTROL.root.keep.active = false;
   testing::internal::CaptureStdout();
   SetTotalBaseCache(1);
   testing::internal::GetCapturedStdout();

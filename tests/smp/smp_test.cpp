@@ -14,16 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/make_move.h"
 #include "eval/evaluation.h"
 #include "hash/Zobrist.h"
 #include "moves/history.h"
 #include "moves/next_move.h"
 #include "search/node_steps.h"
-#include "search/root_state.h"
+#include "search/search_control.h"
 #include "search/split_search.h"
 #include "smp/SMP.h"
-#include "base/thread_count.h"
 #include "search/stop_check.h"
 #include "uci/input.h"
 #include "search/report.h"
@@ -46,13 +46,13 @@ class SmpTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartEngineTables(); }
   void SetUp() override {
-    POLL_INPUT = false;
+    CONTROL.poll_input = false;
     NewGame(pos.get(), true);
   }
   void TearDown() override {
-    POLL_INPUT = true;
-    TITANIC_MODE = false;
-    CPUS_SIZE = 1;
+    CONTROL.poll_input = true;
+    SETTINGS.titanic_mode = false;
+    SETTINGS.cpus = 1;
   }
 
   struct Result {
@@ -62,8 +62,8 @@ class SmpTest : public ::testing::Test {
   // One search from a fresh game state (empty hash and history).
   Result Run(const std::string& fen, const char* go, bool titanic, int threads) {
     NewGame(pos.get(), true);
-    TITANIC_MODE = titanic;
-    CPUS_SIZE = (uint64)threads;
+    SETTINGS.titanic_mode = titanic;
+    SETTINGS.cpus = (uint64)threads;
     const std::string out = SearchOutput(pos.get(), fen, go);
     sint64 nodes, tbhits;
     Totals(pos.get(), nodes, tbhits);
@@ -82,8 +82,8 @@ class SmpTest : public ::testing::Test {
     P->DYN = P->DYN_ROOT + 1;
     P->height = 0;
     Eval(P, EVAL_MIN, EVAL_MAX, 0);
-    TITANIC_MODE = true;
-    CPUS_SIZE = (uint64)threads;
+    SETTINGS.titanic_mode = true;
+    SETTINGS.cpus = (uint64)threads;
     SetSmpSearch(true);
     typePOS* R = velb_init_smp(P);
     // Every woken worker reaches its idle wait.
@@ -363,15 +363,15 @@ TEST_F(SmpTest, ThreadOptionsLastSetDecides) {
       {{"Threads value 12", "TitanicMode value false", "Threads value 2"}, 2},
   };
   for (const Case& c : cases) {
-    TITANIC_MODE = false;
-    CPUS_SIZE = 1;
+    SETTINGS.titanic_mode = false;
+    SETTINGS.cpus = 1;
     std::string seen;
     for (const char* setting : c.settings) {
       std::string text = std::string(setting);
       SetOption(pos.get(), text.data());
       seen += std::string(setting) + "; ";
     }
-    EXPECT_EQ(TITANIC_MODE ? (int)CPUS_SIZE : 1, c.threads) << seen;
+    EXPECT_EQ(SETTINGS.titanic_mode ? (int)SETTINGS.cpus : 1, c.threads) << seen;
   }
 }
 

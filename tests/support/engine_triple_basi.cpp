@@ -8,7 +8,7 @@
 #include "TarnoTripleBase.h"
 #include "engine_setup.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 
 TripleBasi::TripleBasi(const std::vector<std::string>& totali, const std::vector<std::string>& triple) {
   std::vector<std::string> a = {"--mem", "--recurse"};
@@ -22,9 +22,9 @@ TripleBasi::TripleBasi(const std::vector<std::string>& totali, const std::vector
   EngineTablesOnce();
   testing::internal::CaptureStdout();
   total_iniz();
-  snprintf(TARNO_TOTAL_DIR, sizeof TARNO_TOTAL_DIR, "%s/TarnoTotalBase", dir.path().c_str());
+  snprintf(SETTINGS.total_dir, sizeof SETTINGS.total_dir, "%s/TarnoTotalBase", dir.path().c_str());
   RegisterTarnoTotalBases();
-  snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s/TarnoTripleBase", dir.path().c_str());
+  snprintf(SETTINGS.triple_dir, sizeof SETTINGS.triple_dir, "%s/TarnoTripleBase", dir.path().c_str());
   LoadTarnoTripleBases();
   caricamento = testing::internal::GetCapturedStdout();
 }
@@ -32,5 +32,5 @@ TripleBasi::TripleBasi(const std::vector<std::string>& totali, const std::vector
 TripleBasi::~TripleBasi() {
   CleanupTriple();
   TarnoTotal_svuota();
-  TARNO_LOAD = false;
+  SETTINGS.tarno_load = false;
 }

@@ -24,7 +24,7 @@
 #include "moves/move_gen.h"
 #include "eval/TarnoTripleValue.h"
 #include "tablebase/Tarno_glue.h"
-#include "base/tarno_settings.h"
+#include "base/settings.h"
 #include "triple_accordo.h"
 #include "uci/startup.h"
 
@@ -52,9 +52,9 @@ void Carica(const std::string& dir) {
   InitEngineTables();
   total_iniz();
   SetTotalBaseCache(256);
-  std::snprintf(TARNO_TOTAL_DIR, sizeof TARNO_TOTAL_DIR, "%s/TarnoTotalBase", dir.c_str());
+  std::snprintf(SETTINGS.total_dir, sizeof SETTINGS.total_dir, "%s/TarnoTotalBase", dir.c_str());
   RegisterTarnoTotalBases();
-  std::snprintf(TARNO_TRIPLE_DIR, sizeof TARNO_TRIPLE_DIR, "%s/TarnoTripleBase", dir.c_str());
+  std::snprintf(SETTINGS.triple_dir, sizeof SETTINGS.triple_dir, "%s/TarnoTripleBase", dir.c_str());
   LoadTarnoTripleBases();
   std::fflush(stdout);
   dup2(salvato, 1);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/search_control.h"
 #include "board/set_position.h"
 #include "uci/search_driver.h"
 #include "tablebase/Tarno_glue.h"
@@ -54,10 +55,10 @@ bool Guarded(F&& f) {
   GUARDED = false;
   if (!returned) {
     typePOS* P = Engine();
-    JUMP_IS_SET = false;
-    SEARCH_WAITING = false;
-    STOP = false;
-    DO_INFINITE = DO_PONDER = false;
+    CONTROL.jump_is_set = false;
+    CONTROL.waiting = false;
+    CONTROL.stop = false;
+    CONTROL.go.infinite = CONTROL.go.ponder = false;
     P->DYN = P->DYN_ROOT;
     NewGame(P, true);
   }

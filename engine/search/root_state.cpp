@@ -1,3 +1,0 @@
-#include "search/root_state.h"
-
-typeRootState ROOT;

@@ -1,0 +1,3 @@
+#include "search/search_control.h"
+
+typeSearchControl CONTROL;
