@@ -15,6 +15,10 @@ struct ThreadTables {
   uint64 eval_hash[EVAL_HASH_SIZE] = {};
   sint16 positional_gain[16][4096] = {};
   uint16 history[16][64];  // by piece and target square (moves/history.h)
+#if defined(SMP_STATS) && SMP_STATS
+  // Measurement builds: probes of the evaluation hash and the hits among them.
+  uint64 eval_probes = 0, eval_hits = 0;
+#endif
   // A thread's tables start empty, with the history counters at their start.
   ThreadTables() {
     for (auto& piece : history)

@@ -24,7 +24,7 @@ struct TakenMove {
 // that every other thread gets nothing as well. PV points also read the
 // current window.
 template <Color Us> bool TakeMove(typePOS* P, SPLITPUNKT* sp, TakenMove& t, int* alpha = nullptr, int* beta = nullptr) {
-  SmpLock s(&sp->splock);
+  SmpTimedLock s(&sp->splock, (int)P->cpu, true);
   if (sp->tot) return false;
   if (alpha) {
     *alpha = sp->alpha;
@@ -142,7 +142,7 @@ template <Color Us> void PVNodeSMP(typePOS* POSITION) {
     }
     bool failedHigh;
     {
-      SmpLock s(&sp->splock);
+      SmpTimedLock s(&sp->splock, (int)P->cpu, true);
       failedHigh = sp->tot;
     }
     if (failedHigh || Stopped(P)) {
@@ -156,7 +156,7 @@ template <Color Us> void PVNodeSMP(typePOS* POSITION) {
     if (Stopped(P)) return;
     if (v > alpha) {
       {
-        SmpLock s(&sp->splock);
+        SmpTimedLock s(&sp->splock, (int)P->cpu, true);
         if (v > sp->alpha) {
           sp->alpha = sp->value = v;
           sp->good_move = t.move;
@@ -181,7 +181,7 @@ template void PVNodeSMP<BLACK>(typePOS*);
 
 void velb_fail_high(SPLITPUNKT* sp, typePOS* POSITION, uint32 m) {
   {
-    SmpLock s(&sp->splock);
+    SmpTimedLock s(&sp->splock, (int)POSITION->cpu, true);
     if (sp->tot || Stopped(POSITION)) return;
     sp->tot = 1;
     sp->move = m;
@@ -199,7 +199,7 @@ void velb_leave(typePOS* POSITION) {
   // failed high or any thread left it on a stop: stop flags reach the records
   // one at a time, so a thread that is not stopped yet may be the last to
   // leave after a sibling abandoned its move, and its bound would ignore it.
-  SmpLock s(&sp->splock);
+  SmpTimedLock s(&sp->splock, (int)POSITION->cpu, true);
   if (Stopped(POSITION)) sp->abandoned = 1;
   const bool last = sp->childs-- == 1;
   if (!last || sp->tot || sp->abandoned) return;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -96,6 +97,26 @@ void CopyNode(typePOS* to, const typePOS* from) {
   to->StackHeight = from->StackHeight;
 }
 
+// Under the pool lock: a record of thread cpu that is not in use (none when
+// all are taken).
+typePOS* FreeRecord(int cpu) {
+  for (typePOS& p : Records(cpu))
+    if (!Links(&p).used) return &p;
+  return nullptr;
+}
+
+// Under the pool lock: record C becomes a share of split point sp, a copy of
+// its split node with no children of its own yet.
+void TakeShare(typePOS* C, typePOS* node, SPLITPUNKT* sp) {
+  typeSplitLinks& CL = Links(C);
+  CL.used = 1;
+  SetStop(C, false);
+  for (typePOS*& c : CL.children) c = nullptr;
+  CopyNode(C, node);
+  CL.parent = node;
+  CL.SplitPoint = sp;
+}
+
 // Under the pool lock: whether record p is the record `below` or lies below
 // it in the tree of split points.
 bool Below(const typePOS* p, const typePOS* below) {
@@ -110,12 +131,7 @@ bool Below(const typePOS* p, const typePOS* below) {
 bool JoinRunning(int cpu, const typePOS* PARENT) {
   SearchThread& t = Thread(cpu);
   if (!SPLIT_JOIN || t.working || t.exit || Pool().ending || PARENT->smp->child_count == 0) return false;
-  typePOS* C = nullptr;
-  for (typePOS& p : Records(cpu))
-    if (!p.smp->used) {
-      C = &p;
-      break;
-    }
+  typePOS* C = FreeRecord(cpu);
   if (!C) return false;
   const bool own = SPLIT_JOIN == 2 && PARENT != &Pool().idle_parent;
   bool skip[MAX_SPLIT_POINTS] = {};
@@ -133,7 +149,7 @@ bool JoinRunning(int cpu, const typePOS* PARENT) {
     {
       // Taken only while a thread is still inside and the picker has moves,
       // so that the last thread to leave is one that saw every move.
-      Lock s(&best->splock);
+      SmpTimedLock s(&best->splock, cpu, true);
       if (best->tot || !best->childs || best->MOVE_PICK->phase == FASE_0) {
         skip[best - points.data()] = true;
         continue;
@@ -141,13 +157,7 @@ bool JoinRunning(int cpu, const typePOS* PARENT) {
       best->childs++;
     }
     typePOS* node = best->node;
-    typeSplitLinks& CL = *C->smp;
-    CL.used = 1;
-    SetStop(C, false);
-    for (typePOS*& c : CL.children) c = nullptr;
-    CopyNode(C, node);
-    CL.parent = node;
-    CL.SplitPoint = best;
+    TakeShare(C, node, best);
     {
       Lock p(&node->smp->padlock);
       node->smp->children[cpu] = C;
@@ -155,6 +165,9 @@ bool JoinRunning(int cpu, const typePOS* PARENT) {
     }
     t.working = C;
     Pool().joins++;
+#if SMP_STATS
+    t.stats.joins++;
+#endif
     return true;
   }
 }
@@ -193,6 +206,21 @@ void thread_init(int cpu) {
 void* velb_thread(void* cpu) {
   thread_init((int)(intptr_t)cpu);
   return nullptr;
+}
+
+// Polls `ready` for SPLIT_SPIN microseconds at most, yielding the core
+// between polls.
+template <class Ready> void PollBriefly(Ready ready) {
+  timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    for (int i = 0; i < 16; i++) {
+      if (ready()) return;
+      sched_yield();
+    }
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= SPLIT_SPIN * 1000L) return;
+  }
 }
 
 // Thread 0 waits at its split point: every millisecond it runs the stop
@@ -329,6 +357,18 @@ void velb_end_smp() {
     for (SearchThread& t : pool.thread) t.counted_free = false;
   }
   pool.ending = false;
+#if SMP_STATS
+  for (int cpu = 0; cpu < n; cpu++) {
+    const SmpThreadStats& s = Thread(cpu).stats;
+    fprintf(stderr,
+            "smp-stats thread %d: wait %llu us, pool lock %llu us (%llu), split lock %llu us (%llu), "
+            "work %llu us, work nodes %llu, splits %llu, joins %llu\n",
+            cpu, (unsigned long long)(s.wait_ns / 1000), (unsigned long long)(s.pool_lock_ns / 1000),
+            (unsigned long long)s.pool_locks, (unsigned long long)(s.split_lock_ns / 1000),
+            (unsigned long long)s.split_locks, (unsigned long long)(s.work_ns / 1000),
+            (unsigned long long)s.work_nodes, (unsigned long long)s.splits, (unsigned long long)s.joins);
+  }
+#endif
 }
 
 bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
@@ -340,7 +380,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
   typeSplitLinks& PL = Links(POSITION);
   SPLITPUNKT* sp = nullptr;
   {
-    Lock g(&pool.lock);
+    SmpTimedLock g(&pool.lock, me, false);
     int idle = 0;
     while (idle < n && Thread(idle).working) idle++;
     if (Stopped(POSITION) || idle == n) return false;
@@ -373,20 +413,9 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
     for (typePOS*& c : PL.children) c = nullptr;
     for (int i = 0; i < n; i++) {
       if (Thread(i).working || (i != me && !MayHelp(i, me))) continue;
-      typePOS* C = nullptr;
-      for (typePOS& p : Records(i))
-        if (!Links(&p).used) {
-          C = &p;
-          break;
-        }
+      typePOS* C = FreeRecord(i);
       if (!C) continue;  // all its records are taken
-      typeSplitLinks& CL = Links(C);
-      CL.used = 1;
-      SetStop(C, false);
-      for (typePOS*& c : CL.children) c = nullptr;
-      CopyNode(C, POSITION);
-      CL.parent = POSITION;
-      CL.SplitPoint = sp;
+      TakeShare(C, POSITION, sp);
       PL.children[i] = C;
       PL.child_count++;
       made++;
@@ -406,6 +435,9 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       return false;
     }
     pool.splits++;
+#if SMP_STATS
+    Thread(me).stats.splits++;
+#endif
     {
       Lock s(&sp->splock);
       sp->childs = (uint32)made;
@@ -428,12 +460,12 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       sp->tot = 1;
     }
     {
-      Lock g(&pool.lock);
+      SmpTimedLock g(&pool.lock, me, false);
       thread_halt(POSITION);
     }
     throw;
   }
-  Lock g(&pool.lock);
+  SmpTimedLock g(&pool.lock, me, false);
   Lock s(&sp->splock);
   *r = sp->value;
   // The node's move for the levels above (internal iterative deepening reads
@@ -442,6 +474,15 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
   sp->aktiv = 0;
   return true;
 }
+
+#if SMP_STATS
+uint64 SmpNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (uint64)now.tv_sec * 1000000000ULL + (uint64)now.tv_nsec;
+}
+SmpThreadStats& SmpStats(int cpu) { return Thread(cpu).stats; }
+#endif
 
 std::span<typePOS> PoolRecords(int cpu) { return Records(cpu); }
 
@@ -467,7 +508,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
   auto ready = [&] { return t.working != nullptr || PL.child_count == 0 || t.exit; };
   typePOS* outer;
   {
-    Lock g(&pool.lock);
+    SmpTimedLock g(&pool.lock, cpu, false);
     outer = t.waiting_at;
     t.waiting_at = PARENT;
   }
@@ -481,16 +522,23 @@ void thread_stall(typePOS* PARENT, int cpu) {
   } restore{t, outer};
   for (;;) {
     {
-      Lock g(&pool.lock);
+      SmpTimedLock g(&pool.lock, cpu, false);
       if (!t.working && !JoinRunning(cpu, PARENT)) CountFree(cpu, true);
     }
     if (!ready()) {
+#if SMP_STATS
+      const uint64 since = SmpNanoseconds();
+#endif
+      if (SPLIT_SPIN) PollBriefly(ready);
       if (cpu == 0) {
         WaitPolling(PARENT, ready);
       } else {
         Lock c(&t.cond_mutex);
         while (!ready()) pthread_cond_wait(&t.cond, &t.cond_mutex);
       }
+#if SMP_STATS
+      t.stats.wait_ns += SmpNanoseconds() - since;
+#endif
     }
     if (t.exit) {
       t.working = nullptr;
@@ -498,7 +546,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
     }
     typePOS* W;
     {
-      Lock g(&pool.lock);
+      SmpTimedLock g(&pool.lock, cpu, false);
       CountFree(cpu, false);
       W = t.working;
       if (!W) {  // every child of PARENT has finished
@@ -506,9 +554,16 @@ void thread_stall(typePOS* PARENT, int cpu) {
         return;
       }
     }
+#if SMP_STATS
+    const uint64 since = SmpNanoseconds(), nodes = ReadNodes(W);
     pool.split_search.search(W);
+    t.stats.work_ns += SmpNanoseconds() - since;
+    t.stats.work_nodes += ReadNodes(W) - nodes;
+#else
+    pool.split_search.search(W);
+#endif
     {
-      Lock g(&pool.lock);
+      SmpTimedLock g(&pool.lock, cpu, false);
       typePOS* parent = Links(W).parent;
       typeSplitLinks& L = Links(parent);
       {
@@ -537,7 +592,7 @@ void thread_halt(typePOS* POSITION) {
 }
 
 void velb_stop_siblings(typePOS* POSITION) {
-  Lock g(&Pool().lock);
+  SmpTimedLock g(&Pool().lock, (int)POSITION->cpu, false);
   typePOS* parent = Links(POSITION).parent;
   typePOS* siblings[MAX_CPUS];
   {

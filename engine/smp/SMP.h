@@ -58,6 +58,23 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #define SPLIT_JOIN 2
 #endif
 
+// 1: each thread counts where its time goes (waiting for work, taking the
+// pool and split-point locks, searching shares) and every search's end
+// prints the totals on standard error. For measurements only
+// (-DSMP_STATS=1); release builds carry none of it.
+#ifndef SMP_STATS
+#define SMP_STATS 0
+#endif
+
+// A thread without work first polls for this many microseconds before it
+// sleeps on its condition (0: it sleeps at once): a share of a split point
+// usually comes within that time, and waking a sleeping thread takes far
+// longer. It yields the core at every poll, so that threads beyond the cores
+// still run.
+#ifndef SPLIT_SPIN
+#define SPLIT_SPIN 0
+#endif
+
 // Node types of a split point.
 enum : sint32 { SPLIT_PV = 1, SPLIT_ALL = 2, SPLIT_CUT = 3 };
 
@@ -100,6 +117,41 @@ class SmpLock {
  private:
   pthread_mutex_t* m_;
 };
+
+#if SMP_STATS
+// Where one thread's time went since the engine started (nanoseconds).
+struct alignas(64) SmpThreadStats {
+  uint64 pool_lock_ns = 0, pool_locks = 0;    // taking the pool lock
+  uint64 split_lock_ns = 0, split_locks = 0;  // taking split-point locks
+  uint64 wait_ns = 0;                         // waiting for work or for its split point's end
+  uint64 work_ns = 0, work_nodes = 0;         // searching shares (their own splits and waits in the time)
+  uint64 splits = 0, joins = 0;               // splits it made, running points it joined
+};
+uint64 SmpNanoseconds();
+SmpThreadStats& SmpStats(int cpu);
+// Holds a mutex for the scope, counting the time taken to get it.
+class SmpTimedLock {
+ public:
+  SmpTimedLock(pthread_mutex_t* m, int cpu, bool split) : m_(m) {
+    const uint64 t = SmpNanoseconds();
+    pthread_mutex_lock(m_);
+    SmpThreadStats& s = SmpStats(cpu);
+    (split ? s.split_lock_ns : s.pool_lock_ns) += SmpNanoseconds() - t;
+    (split ? s.split_locks : s.pool_locks)++;
+  }
+  ~SmpTimedLock() { pthread_mutex_unlock(m_); }
+  SmpTimedLock(const SmpTimedLock&) = delete;
+  SmpTimedLock& operator=(const SmpTimedLock&) = delete;
+
+ private:
+  pthread_mutex_t* m_;
+};
+#else
+class SmpTimedLock : public SmpLock {
+ public:
+  SmpTimedLock(pthread_mutex_t* m, int, bool) : SmpLock(m) {}
+};
+#endif
 
 // Unwinds a worker's frames back to its idle loop when it is told to park.
 struct WorkerRecall {};
@@ -144,6 +196,9 @@ struct SearchThread {
   pthread_mutex_t wakeup_lock;
   pthread_cond_t wakeup;
   uint64 wake_count = 0;
+#if SMP_STATS
+  SmpThreadStats stats;
+#endif
 };
 
 // The parallel search's one shared record: owned by the engine for the
