@@ -361,9 +361,10 @@ void velb_end_smp() {
   for (int cpu = 0; cpu < n; cpu++) {
     const SmpThreadStats& s = Thread(cpu).stats;
     fprintf(stderr,
-            "smp-stats thread %d: wait %llu us, pool lock %llu us (%llu), split lock %llu us (%llu), "
+            "smp-stats thread %d: wait %llu us (own split point %llu us), pool lock %llu us (%llu), split lock %llu us (%llu), "
             "work %llu us, work nodes %llu, splits %llu, joins %llu\n",
-            cpu, (unsigned long long)(s.wait_ns / 1000), (unsigned long long)(s.pool_lock_ns / 1000),
+            cpu, (unsigned long long)(s.wait_ns / 1000), (unsigned long long)(s.wait_own_ns / 1000),
+            (unsigned long long)(s.pool_lock_ns / 1000),
             (unsigned long long)s.pool_locks, (unsigned long long)(s.split_lock_ns / 1000),
             (unsigned long long)s.split_locks, (unsigned long long)(s.work_ns / 1000),
             (unsigned long long)s.work_nodes, (unsigned long long)s.splits, (unsigned long long)s.joins);
@@ -538,6 +539,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
       }
 #if SMP_STATS
       t.stats.wait_ns += SmpNanoseconds() - since;
+      if (PARENT != &pool.idle_parent) t.stats.wait_own_ns += SmpNanoseconds() - since;
 #endif
     }
     if (t.exit) {

@@ -70,9 +70,9 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 // sleeps on its condition (0: it sleeps at once): a share of a split point
 // usually comes within that time, and waking a sleeping thread takes far
 // longer. It yields the core at every poll, so that threads beyond the cores
-// still run.
+// still run. The README's "Split rules" has the measurement.
 #ifndef SPLIT_SPIN
-#define SPLIT_SPIN 0
+#define SPLIT_SPIN 500
 #endif
 
 // Node types of a split point.
@@ -124,6 +124,7 @@ struct alignas(64) SmpThreadStats {
   uint64 pool_lock_ns = 0, pool_locks = 0;    // taking the pool lock
   uint64 split_lock_ns = 0, split_locks = 0;  // taking split-point locks
   uint64 wait_ns = 0;                         // waiting for work or for its split point's end
+  uint64 wait_own_ns = 0;                     // of it, a master's waiting at its own split point
   uint64 work_ns = 0, work_nodes = 0;         // searching shares (their own splits and waits in the time)
   uint64 splits = 0, joins = 0;               // splits it made, running points it joined
 };
