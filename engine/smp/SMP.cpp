@@ -278,6 +278,8 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   SearchThreads& pool = Pool();
   const int n = Threads();
   pool.watched_node_limit = 0;
+  cpu_set_t cores;
+  pool.poll = sched_getaffinity(0, sizeof cores, &cores) == 0 && n <= CPU_COUNT(&cores);
   pool.free = 0;
   pool.splits = 0;
   pool.joins = 0;
@@ -530,7 +532,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
 #if SMP_STATS
       const uint64 since = SmpNanoseconds();
 #endif
-      if (SPLIT_SPIN) PollBriefly(ready);
+      if (SPLIT_SPIN && pool.poll) PollBriefly(ready);
       if (cpu == 0) {
         WaitPolling(PARENT, ready);
       } else {

@@ -69,8 +69,10 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 // A thread without work first polls for this many microseconds before it
 // sleeps on its condition (0: it sleeps at once): a share of a split point
 // usually comes within that time, and waking a sleeping thread takes far
-// longer. It yields the core at every poll, so that threads beyond the cores
-// still run. The README's "Split rules" has the measurement.
+// longer. It yields the core at every poll, and polls only while the search
+// has no more threads than the cores it may run on: with more, a polling
+// thread would hold up one that has work. The README's "Split rules" has
+// the measurements.
 #ifndef SPLIT_SPIN
 #define SPLIT_SPIN 500
 #endif
@@ -230,6 +232,10 @@ struct SearchThreads {
   // The position whose counters the reports total (the one being searched).
   typePOS* report_position = nullptr;
   SplitSearch split_search{};
+  // Whether threads without work poll before they sleep in the current
+  // search: only while each thread has a core of its own (set by thread 0
+  // before the workers wake).
+  bool poll = false;
 };
 extern SearchThreads SEARCH_THREADS;
 
