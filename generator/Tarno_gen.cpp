@@ -274,11 +274,12 @@ void FORZA_POS(TarnoTotalBase* T1, uint64 PositionCount, tipo_fPOS* F) {
   }
   F->re_fetta_molt = F->re_fetta * T2->PawnMult;
   F->ind = G2.piega(T2, F->sq);
-  F->Double = ~0ULL;
-  if (!T2->PEDONE && RANK_OF(F->wK) == FILE_OF(F->wK) && RANK_OF(F->bK) == FILE_OF(F->bK)) {
+  F->Double = F->riflesso = ~0ULL;
+  if (!T2->PEDONE && RANK_OF(F->bK) == FILE_OF(F->bK)) {
     uint8 r[4];
     for (int c = 0; c < 4; c++) r[c] = lanc_diag[F->sq[c]];
-    F->Double = G2.piega(T2, r);
+    F->riflesso = G2.piega(T2, r);
+    if (RANK_OF(F->wK) == FILE_OF(F->wK)) F->Double = F->riflesso;
   }
 }
 

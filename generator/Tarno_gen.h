@@ -19,6 +19,10 @@ struct tipo_fPOS {
   uint64 m[4];  // weight of a change of the slot's folded value
   uint64 re_fetta_molt;
   uint64 Double;  // number of the diagonal twin, all ones if none
+  // Pawnless with bK on the diagonal: the number of the placement reflected in
+  // the diagonal (all ones otherwise), the number a king un-move above the
+  // diagonal gives.
+  uint64 riflesso;
   uint64 ind;
   uint64 Occupied;
   uint64 PEDONE;

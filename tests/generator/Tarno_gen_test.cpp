@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Tarno_build.h"
+#include "Tarno_calcolo.h"
 #include "Tarno_gen.h"
 #include "Tarno_mfa.h"
 #include "Tarno_verifica.h"
@@ -73,6 +74,59 @@ TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
     }
     if (!T1->PEDONE) {
       EXPECT_GT(gemelli, 0) << c[0];
+    }
+  }
+}
+
+// Collects the (slice, number) pairs an un-move generator hands over.
+void Raccogli(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase*, FiloGen* f) {
+  f->richieste.push_back(slice << 32 | number);
+}
+
+// The king un-moves of a decoded position get their numbers from the decoded
+// number (and its reflection); they are the numbers the full index gives the
+// position after the un-move, twin included, in the same order, for pawnless
+// and pawn pairs, kings on and off the diagonal, and symmetric pairs.
+TEST_F(Generatore, KingUnmovesKeepTheNumbersOfTheFullIndex) {
+  const char* coppie[][2] = {{"Rb", "Br"}, {"QBn", "Nqb"}, {"Rr", nullptr}, {"RRp", "Prr"}, {"PPp", "Ppp"},
+                             {"Pp", nullptr}};
+  for (auto& c : coppie) {
+    TarnoTotal_svuota();
+    TarnoTotalBase* T1 = Aggiungi(c[0]);
+    if (c[1]) Aggiungi(c[1]);
+    TarnoTotalBase* T2 = altra_base(T1);
+    ASSERT_NE(T2, nullptr);
+    const int simm = T1 == T2;
+    int riflessi = 0;
+    FiloGen filo;
+    for (uint64 n = 0; n < T1->pro; n += 1 + T1->pro / 30011) {
+      tipo_fPOS F;
+      F.filo = &filo;
+      FORZA_POS(T1, n, &F);
+      const uint64 bersagli = AttK[F.wK] & ~F.Occupied & ~AttK[F.bK];
+      filo.richieste.clear();
+      iMOSSA_RE(bersagli, &F, T1, T2, simm, Raccogli);
+      std::vector<uint64> attese;
+      for (uint64 t = bersagli; t; BitClear(t)) {
+        const int b = BSF(t);
+        if (simm && !AMMET[F.wK][b]) continue;
+        type_PiSq Q;
+        for (int i = 0; i < 4; i++) Q.pi[i] = F.pi[i], Q.sq[i] = F.sq[i];
+        Q.wK = (uint8)b;
+        Q.bK = F.bK;
+        Q.wtm = 1;
+        Q.pedone = T2->PEDONE;
+        uint64 ind, Double;
+        int rf;
+        if (!ott_indice(&Q, &ind, &Double, &rf)) continue;
+        attese.push_back((uint64)rf << 32 | ind);
+        if (Double != ~0ULL && !(simm && Double == ind)) attese.push_back((uint64)rf << 32 | Double);
+        riflessi += ind != F.ind;
+      }
+      ASSERT_EQ(filo.richieste, attese) << c[0] << " " << n;
+    }
+    if (!T1->PEDONE) {
+      EXPECT_GT(riflessi, 0) << c[0];
     }
   }
 }
