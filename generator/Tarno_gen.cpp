@@ -213,6 +213,21 @@ void pos_imposta(typePOS* P, const uint8 pi[4], const uint8 sq[4], int wK, int b
   P->DYN->cp = 0;
 }
 
+void pos_uomini(typePOS* P, const uint8 pi[4], const uint8 sq[4], bool metti) {
+  for (int i = 0; i < 4; i++) {
+    if (!pi[i]) continue;
+    int piece = pi[i];
+    if ((piece & 7) == tbB && (DARK & SqSet[sq[i]])) piece++;
+    if (metti) {
+      Metti(P, sq[i], piece, piece & 8);
+      OccupancySet(P, sq[i]);
+    } else {
+      Togli(P, sq[i], piece, piece & 8);
+      OccupancyClear(P, sq[i]);
+    }
+  }
+}
+
 TarnoTotalBase* altra_base(const TarnoTotalBase* T) {
   const uint8* p = T->p;
   const sint32 v = TotalBaseTable[col_scamb[p[0]]][col_scamb[p[1]]][col_scamb[p[2]]][col_scamb[p[3]]];
@@ -226,9 +241,20 @@ void FORZA_POS(TarnoTotalBase* T1, uint64 PositionCount, tipo_fPOS* F) {
   TarnoTotalBase* T2 = altra_base(T1);
   uint64 q = PositionCount;
   uint32 x[4];
-  for (int s = 3; s >= 0; s--) {
-    x[s] = (uint32)(q % T1->m[s]);
-    q /= T1->m[s];
+  if (q >> 32 == 0) {
+    // Up to five men the numbers fit 32 bits, whose division is the faster.
+    uint32 r = (uint32)q;
+    for (int s = 3; s >= 0; s--) {
+      const uint32 m = (uint32)T1->m[s];
+      x[s] = r % m;
+      r /= m;
+    }
+    q = r;
+  } else {
+    for (int s = 3; s >= 0; s--) {
+      x[s] = (uint32)(q % T1->m[s]);
+      q /= T1->m[s];
+    }
   }
   const Gruppi G1(T1->p);
   uint8 sq1[4] = {};

@@ -58,7 +58,8 @@ uint32* BlackCaptures(typePOS* POSITION, uint32* list, uint64 mask);
 uint32* GenCapturesTotal(typePOS* POSITION, uint32* list, uint64 mask);
 
 // Legal quiet non-promoting moves of the side to move. ep receives the targets of
-// its legal double pushes, or all ones (with count 0) for three checkers.
+// its legal double pushes, or all ones (with count 0) for three checkers. The
+// checkers of its king are left in DYN (wKcheck or bKcheck).
 uint32 CountWhite(typePOS* POSITION, uint64* ep);
 uint32 CountBlack(typePOS* POSITION, uint64* ep);
 
@@ -74,6 +75,11 @@ int sonda_valore(typePOS* POSITION, LettoreValori* L);
 // light and dark bishops, bitboards, rotated occupancies and attack maps.
 // pi holds tablebase codes, sq their squares (code 0 = no man).
 void pos_imposta(typePOS* POSITION, const uint8 pi[4], const uint8 sq[4], int wK, int bK, int wtm);
+// Puts the men pi on the squares sq into a work position (metti) or takes them
+// out again: a position set up with the kings alone then serves every
+// placement of the men, as long as what is done between the two calls is
+// undone (moves made are taken back).
+void pos_uomini(typePOS* POSITION, const uint8 pi[4], const uint8 sq[4], bool metti);
 
 // The other base of a base being built (its colour swap, or itself).
 TarnoTotalBase* altra_base(const TarnoTotalBase* T);

@@ -110,6 +110,8 @@ void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], bool contare, 
   const bool diagonale = !pedone && FILE_OF(K1) == RANK_OF(K1) && FILE_OF(K2) == RANK_OF(K2);
   uint64 prossimo = 0;
   uint8 sq[4] = {};
+  static const uint8 NESSUNO[4] = {};
+  pos_imposta(P, NESSUNO, sq, K1, K2, 1);
   enumera_posizioni(pi, sq, 0, [&]() {
     type_PiSq Q;
     uint64 occ = SqSet[K1] | SqSet[K2];
@@ -141,7 +143,14 @@ void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], bool contare, 
       S.bit(vb);
     };
     if (sovrapposti) return impossibile();
-    pos_imposta(P, pi, sq, K1, K2, 1);
+    // The men stand on the board while the position is looked at.
+    struct Uomini {
+      typePOS* P;
+      const uint8* pi;
+      const uint8* sq;
+      Uomini(typePOS* p, const uint8* a, const uint8* b) : P(p), pi(a), sq(b) { pos_uomini(P, pi, sq, true); }
+      ~Uomini() { pos_uomini(P, pi, sq, false); }
+    } sopra(P, pi, sq);
     if (Attacca<WHITE>(P, K2)) return impossibile();
 
     uint32 lista[256];

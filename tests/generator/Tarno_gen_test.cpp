@@ -141,23 +141,30 @@ TEST_F(Generatore, QuietMoveCount) {
     int wK, bK;
     uint32 conto;
     uint64 ep;
+    uint64 scacchi;  // the checkers left in DYN
   };
   const Caso casi[] = {
       // King e1 alone against king e8: five steps.
-      {{0, 0, 0, 0}, {0, 0, 0, 0}, E1, E8, 5, 0},
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, E1, E8, 5, 0, 0},
       // Pawn e2 pushes once or twice; the king has its five steps less e2.
-      {{tbP, 0, 0, 0}, {E2, 0, 0, 0}, E1, E8, 4 + 2, SqSet[E4]},
+      {{tbP, 0, 0, 0}, {E2, 0, 0, 0}, E1, E8, 4 + 2, SqSet[E4], 0},
       // King a1, rook b1 pinned by the rook h1: the rook keeps to c1 .. g1, the
       // king has a2 and b2.
-      {{tbR, tbr, 0, 0}, {B1, H1, 0, 0}, A1, H8, 2 + 5, 0},
+      {{tbR, tbr, 0, 0}, {B1, H1, 0, 0}, A1, H8, 2 + 5, 0, 0},
+      // The pawn d2 checks: the king steps to d1, f1, e2 or f2.
+      {{tbp, 0, 0, 0}, {D2, 0, 0, 0}, E1, H8, 4, 0, SqSet[D2]},
+      // The queen h4 checks along the diagonal: the knight e4 may block on f2
+      // or g3, the king goes to d1, f1, d2 or e2 (f2 stays on the diagonal).
+      {{tbN, tbq, 0, 0}, {E4, H4, 0, 0}, E1, A8, 4 + 2, 0, SqSet[H4]},
       // Three checkers: impossible.
-      {{tbr, tbb, tbn, 0}, {E5, B4, F3, 0}, E1, H8, 0, ~0ULL},
+      {{tbr, tbb, tbn, 0}, {E5, B4, F3, 0}, E1, H8, 0, ~0ULL, SqSet[E5] | SqSet[B4] | SqSet[F3]},
   };
   for (const Caso& c : casi) {
     pos_imposta(&P, c.pi, c.sq, c.wK, c.bK, 1);
     uint64 ep;
     EXPECT_EQ(CountWhite(&P, &ep), c.conto) << c.wK;
     EXPECT_EQ(ep, c.ep) << c.wK;
+    EXPECT_EQ(P.DYN->wKcheck, c.scacchi) << c.wK;
   }
 }
 
