@@ -363,6 +363,28 @@ template <class Fn> bool ScorriParte(uint8* riga, uint64 j0, uint64 j1, uint64& 
   return visto;
 }
 
+// One part of a pass: the positions of bytes [j0, j1) of slice fetta of Tot1
+// whose bit in bits is set (the bits cleared) and, with vit, whose bit there is
+// clear (it is set: the position is propagated now). Each of them but the
+// second of two twins is counted and has its predecessors in Tot2 handed to
+// indice, a double step back refused when an en-passant reply gives the mover
+// ep_rifiuto or more. Answers whether any bit was set.
+bool VisitaParte(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2, uint64 fetta, uint64 j0, uint64 j1, FiloGen& f,
+                 uint8* bits, uint8* vit, int ep_rifiuto, tipoINDICE indice) {
+  tipo_fPOS F;
+  F.filo = &f;
+  return ScorriParte(bits, j0, j1, f.conto, [&](uint64 n) -> uint64 {
+    if (vit) {
+      if (Bit(vit, n)) return 0;
+      Segna(vit, n);
+    }
+    FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
+    if (F.Double != ~0ULL && F.Double > F.ind) return 0;
+    genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, ep_rifiuto, indice);
+    return 1;
+  });
+}
+
 const sint16* Ordine(const TarnoTotalBase* T) { return T->PEDONE ? RIMAP_PEDONE : RIMAP_NORMALE; }
 const sint16* FineDes(const TarnoTotalBase* T, uint64 k) {
   return T->PEDONE ? FINE_DES_PEDONE[k] : FINE_DES_NORMALE[k];
@@ -393,14 +415,7 @@ uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2, Calcolo& C) {
   // Losses of Tot1 not yet propagated, a part of a slice at a time: the part's
   // bits are cleared and its positions' predecessors marked won in Tot2.
   auto visita = [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f, uint8* per) {
-    tipo_fPOS F;
-    F.filo = &f;
-    return ScorriParte(per, j0, j1, f.conto, [&](uint64 n) -> uint64 {
-      FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-      if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-      genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 2, indice);
-      return 1;
-    });
+    return VisitaParte(Tot1, Tot2, fetta, j0, j1, f, per, nullptr, 2, indice);
   };
   if (!disco) {
     PerParti(C, Tot1, 0, true, [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f) {
@@ -448,16 +463,7 @@ uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2, Calcolo& 
   // Wins of Tot1 not yet propagated, a part of a slice at a time: each becomes
   // propagated and decrements the counters of its predecessors in Tot2.
   auto visita = [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f, uint8* mar, uint8* vit) {
-    tipo_fPOS F;
-    F.filo = &f;
-    return ScorriParte(mar, j0, j1, f.conto, [&](uint64 n) -> uint64 {
-      if (Bit(vit, n)) return 0;
-      Segna(vit, n);
-      FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-      if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-      genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 3, indice);
-      return 1;
-    });
+    return VisitaParte(Tot1, Tot2, fetta, j0, j1, f, mar, vit, 3, indice);
   };
   if (!disco) {
     PerParti(C, Tot1, 0, true, [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f) {
