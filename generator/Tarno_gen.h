@@ -2,6 +2,7 @@
 // quiet-move counts, decoding of position numbers and un-move generation.
 #pragma once
 #include "TarnoTotalBase.h"
+#include "Tarno_gen_gruppi.h"
 #include "Tarno_iniz.h"
 #include "position.h"
 
@@ -29,6 +30,16 @@ struct tipo_fPOS {
   uint64 re_fetta;
   uint64 PawnOnFourth;
   FiloGen* filo = nullptr;  // the thread decoding it (set by its owner, kept by FORZA_POS)
+  // What FORZA_POS keeps of the base it last decoded from, the same for every
+  // position of a pass: the other base, the groups of both, and which slot of
+  // the base becomes each slot of the other (pi, rip, rip_ai and m above
+  // follow from them and are written once).
+  struct {
+    const TarnoTotalBase* T1 = nullptr;
+    TarnoTotalBase* T2 = nullptr;
+    Gruppi G1, G2;
+    uint8 k[4];
+  } forma;
 };
 
 // One per king pair, used to order the slices.

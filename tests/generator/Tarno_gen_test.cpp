@@ -45,8 +45,10 @@ TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
     TarnoTotalBase* T2 = altra_base(T1);
     ASSERT_NE(T2, nullptr);
     int gemelli = 0;
+    // One record serves every decoding, from either base in turn, as in a pass.
+    tipo_fPOS F;
     for (uint64 n = 0; n < T1->pro; n += 1 + T1->pro / 20011) {
-      tipo_fPOS F;
+      FORZA_POS(T2, n % T2->pro, &F);
       FORZA_POS(T1, n, &F);
       type_PiSq Q;
       bool sovrapposti = false;
