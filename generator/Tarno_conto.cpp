@@ -18,14 +18,23 @@ template <Color Them> bool AttaccoSenza(const typePOS* P, int t, int via) {
          (BishopAttacks(t, l45, r45) & (B[T::BL] | B[T::BD] | B[T::Q]));
 }
 
+// The men of Them that give check to the king on k.
+template <Color Them> uint64 Scacchi(const typePOS* P, int k) {
+  using T = Side<Them>;
+  const uint64* B = P->bitboard;
+  const uint64 pedoni = T::white ? AttPw[k] : AttPb[k];
+  return (AttN[k] & B[T::N]) | (AttK[k] & B[T::K]) | (pedoni & B[T::P]) | (AttR(P, k) & (B[T::R] | B[T::Q])) |
+         (AttB(P, k) & (B[T::BL] | B[T::BD] | B[T::Q]));
+}
+
 template <Color Us> uint32 CountT(typePOS* P, uint64* ep) {
   using S = Side<Us>;
   constexpr Color Them = S::them;
   using T = Side<Them>;
-  Mobility(P);
-  const typeDYNAMIC* D = P->DYN;
+  typeDYNAMIC* D = P->DYN;
   const int k = S::white ? P->wKsq : P->bKsq;
-  const uint64 scacchi = S::white ? D->wKcheck : D->bKcheck;
+  const uint64 scacchi = Scacchi<Them>(P, k);
+  (S::white ? D->wKcheck : D->bKcheck) = scacchi;
   *ep = 0;
   if (POPCNT(scacchi) >= 3) {
     *ep = ~0ULL;

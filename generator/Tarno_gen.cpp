@@ -213,6 +213,21 @@ void pos_imposta(typePOS* P, const uint8 pi[4], const uint8 sq[4], int wK, int b
   P->DYN->cp = 0;
 }
 
+void pos_uomini(typePOS* P, const uint8 pi[4], const uint8 sq[4], bool metti) {
+  for (int i = 0; i < 4; i++) {
+    if (!pi[i]) continue;
+    int piece = pi[i];
+    if ((piece & 7) == tbB && (DARK & SqSet[sq[i]])) piece++;
+    if (metti) {
+      Metti(P, sq[i], piece, piece & 8);
+      OccupancySet(P, sq[i]);
+    } else {
+      Togli(P, sq[i], piece, piece & 8);
+      OccupancyClear(P, sq[i]);
+    }
+  }
+}
+
 TarnoTotalBase* altra_base(const TarnoTotalBase* T) {
   const uint8* p = T->p;
   const sint32 v = TotalBaseTable[col_scamb[p[0]]][col_scamb[p[1]]][col_scamb[p[2]]][col_scamb[p[3]]];
@@ -223,22 +238,52 @@ TarnoTotalBase* altra_base(const TarnoTotalBase* T) {
 // ---- Decoding ----
 
 void FORZA_POS(TarnoTotalBase* T1, uint64 PositionCount, tipo_fPOS* F) {
-  TarnoTotalBase* T2 = altra_base(T1);
+  auto& forma = F->forma;
+  if (forma.T1 != T1) {
+    // Colour swap: the side that has just moved becomes White, to move.
+    uint8 codici[4];
+    for (int i = 0; i < 4; i++) codici[i] = (uint8)col_scamb[T1->p[i]];
+    const sint32 v = TotalBaseTable[codici[0]][codici[1]][codici[2]][codici[3]];
+    forma.T1 = T1;
+    forma.T2 = altra_base(T1);
+    forma.G1 = Gruppi(T1->p);
+    forma.G2 = Gruppi(forma.T2->p);
+    const TarnoTotalBase* T2 = forma.T2;
+    const Gruppi& G2 = forma.G2;
+    uint64 peso[4];
+    peso[3] = 1;
+    for (int c = 2; c >= 0; c--) peso[c] = peso[c + 1] * T2->m[c + 1];
+    for (int c = 0; c < 4; c++) {
+      forma.k[c] = (uint8)((v >> (16 + 2 * c)) & 3);
+      F->pi[c] = codici[forma.k[c]];
+      F->rip[c] = G2.dim[c] > 1 ? (uint8)G2.dim[c] : 0;
+      F->rip_ai[c] = (uint8)(c - G2.capo[c] + 1);
+      F->m[c] = peso[G2.capo[c]];
+    }
+  }
+  TarnoTotalBase* T2 = forma.T2;
   uint64 q = PositionCount;
   uint32 x[4];
-  for (int s = 3; s >= 0; s--) {
-    x[s] = (uint32)(q % T1->m[s]);
-    q /= T1->m[s];
+  if (q >> 32 == 0) {
+    // Up to five men the numbers fit 32 bits, whose division is the faster.
+    uint32 r = (uint32)q;
+    for (int s = 3; s >= 0; s--) {
+      const uint32 m = (uint32)T1->m[s];
+      x[s] = r % m;
+      r /= m;
+    }
+    q = r;
+  } else {
+    for (int s = 3; s >= 0; s--) {
+      x[s] = (uint32)(q % T1->m[s]);
+      q /= T1->m[s];
+    }
   }
-  const Gruppi G1(T1->p);
   uint8 sq1[4] = {};
-  G1.spiega(T1->p, x, sq1);
+  forma.G1.spiega(T1->p, x, sq1);
   const uint16 kk = T1->PEDONE ? inverso_pedone_re[q] : inverso_normale_re[q];
   const int K1 = kk >> 6, K2 = kk & 63;
 
-  // Colour swap: the side that has just moved becomes White, to move.
-  uint8 codici[4];
-  for (int i = 0; i < 4; i++) codici[i] = (uint8)col_scamb[T1->p[i]];
   const uint8* L;
   if (T1->PEDONE) {
     L = lanc_pedone[1 + (FILE_OF(K1) >= 4 ? 2 : 0)];
@@ -251,34 +296,24 @@ void FORZA_POS(TarnoTotalBase* T1, uint64 PositionCount, tipo_fPOS* F) {
     F->bK = L[K1];
     F->re_fetta = (uint64)RE_normale[F->wK][F->bK];
   }
-  const sint32 v = TotalBaseTable[codici[0]][codici[1]][codici[2]][codici[3]];
   F->Occupied = SqSet[F->wK] | SqSet[F->bK];
   F->PEDONE = F->PawnOnFourth = 0;
   for (int c = 0; c < 4; c++) {
-    const int k = (v >> (16 + 2 * c)) & 3;
-    F->pi[c] = codici[k];
-    F->sq[c] = F->pi[c] ? L[sq1[k]] : 0;
+    F->sq[c] = F->pi[c] ? L[sq1[forma.k[c]]] : 0;
     if (!F->pi[c]) continue;
     F->Occupied |= SqSet[F->sq[c]];
     if (F->pi[c] == tbP || F->pi[c] == tbp) F->PEDONE |= SqSet[F->sq[c]];
     if (F->pi[c] == tbp && RANK_OF(F->sq[c]) == 3) F->PawnOnFourth |= SqSet[F->sq[c]];
   }
-  const Gruppi G2(T2->p);
-  uint64 peso[4];
-  peso[3] = 1;
-  for (int c = 2; c >= 0; c--) peso[c] = peso[c + 1] * T2->m[c + 1];
-  for (int c = 0; c < 4; c++) {
-    F->rip[c] = G2.dim[c] > 1 ? (uint8)G2.dim[c] : 0;
-    F->rip_ai[c] = (uint8)(c - G2.capo[c] + 1);
-    F->m[c] = peso[G2.capo[c]];
-  }
+  const Gruppi& G2 = forma.G2;
   F->re_fetta_molt = F->re_fetta * T2->PawnMult;
   F->ind = G2.piega(T2, F->sq);
-  F->Double = ~0ULL;
-  if (!T2->PEDONE && RANK_OF(F->wK) == FILE_OF(F->wK) && RANK_OF(F->bK) == FILE_OF(F->bK)) {
+  F->Double = F->riflesso = ~0ULL;
+  if (!T2->PEDONE && RANK_OF(F->bK) == FILE_OF(F->bK)) {
     uint8 r[4];
     for (int c = 0; c < 4; c++) r[c] = lanc_diag[F->sq[c]];
-    F->Double = G2.piega(T2, r);
+    F->riflesso = G2.piega(T2, r);
+    if (RANK_OF(F->wK) == FILE_OF(F->wK)) F->Double = F->riflesso;
   }
 }
 

@@ -2,6 +2,7 @@
 // quiet-move counts, decoding of position numbers and un-move generation.
 #pragma once
 #include "TarnoTotalBase.h"
+#include "Tarno_gen_gruppi.h"
 #include "Tarno_iniz.h"
 #include "position.h"
 
@@ -19,12 +20,26 @@ struct tipo_fPOS {
   uint64 m[4];  // weight of a change of the slot's folded value
   uint64 re_fetta_molt;
   uint64 Double;  // number of the diagonal twin, all ones if none
+  // Pawnless with bK on the diagonal: the number of the placement reflected in
+  // the diagonal (all ones otherwise), the number a king un-move above the
+  // diagonal gives.
+  uint64 riflesso;
   uint64 ind;
   uint64 Occupied;
   uint64 PEDONE;
   uint64 re_fetta;
   uint64 PawnOnFourth;
   FiloGen* filo = nullptr;  // the thread decoding it (set by its owner, kept by FORZA_POS)
+  // What FORZA_POS keeps of the base it last decoded from, the same for every
+  // position of a pass: the other base, the groups of both, and which slot of
+  // the base becomes each slot of the other (pi, rip, rip_ai and m above
+  // follow from them and are written once).
+  struct {
+    const TarnoTotalBase* T1 = nullptr;
+    TarnoTotalBase* T2 = nullptr;
+    Gruppi G1, G2;
+    uint8 k[4];
+  } forma;
 };
 
 // One per king pair, used to order the slices.
@@ -54,7 +69,8 @@ uint32* BlackCaptures(typePOS* POSITION, uint32* list, uint64 mask);
 uint32* GenCapturesTotal(typePOS* POSITION, uint32* list, uint64 mask);
 
 // Legal quiet non-promoting moves of the side to move. ep receives the targets of
-// its legal double pushes, or all ones (with count 0) for three checkers.
+// its legal double pushes, or all ones (with count 0) for three checkers. The
+// checkers of its king are left in DYN (wKcheck or bKcheck).
 uint32 CountWhite(typePOS* POSITION, uint64* ep);
 uint32 CountBlack(typePOS* POSITION, uint64* ep);
 
@@ -70,6 +86,11 @@ int sonda_valore(typePOS* POSITION, LettoreValori* L);
 // light and dark bishops, bitboards, rotated occupancies and attack maps.
 // pi holds tablebase codes, sq their squares (code 0 = no man).
 void pos_imposta(typePOS* POSITION, const uint8 pi[4], const uint8 sq[4], int wK, int bK, int wtm);
+// Puts the men pi on the squares sq into a work position (metti) or takes them
+// out again: a position set up with the kings alone then serves every
+// placement of the men, as long as what is done between the two calls is
+// undone (moves made are taken back).
+void pos_uomini(typePOS* POSITION, const uint8 pi[4], const uint8 sq[4], bool metti);
 
 // The other base of a base being built (its colour swap, or itself).
 TarnoTotalBase* altra_base(const TarnoTotalBase* T);

@@ -5,9 +5,10 @@
 #include "Tarno_iniz.h"
 
 struct Gruppi {
-  int capo[4];  // first slot of the slot's group
-  int dim[4];   // size of the slot's group (1 alone, 0 for an empty slot)
+  int capo[4] = {0, 1, 2, 3};  // first slot of the slot's group
+  int dim[4] = {};             // size of the slot's group (1 alone, 0 for an empty slot)
 
+  Gruppi() = default;
   explicit Gruppi(const uint8 p[4]) {
     for (int c = 0; c < 4; c++) capo[c] = c, dim[c] = p[c] ? 1 : 0;
     auto lega = [&](int g, int d) {

@@ -70,18 +70,31 @@ void iMOSSA_PEDONE(int sq, int b, int i, tipo_fPOS* F, TarnoTotalBase* sinTTB, T
 
 void iMOSSA_RE(uint64 TARGA, tipo_fPOS* F, TarnoTotalBase* sinTTB, TarnoTotalBase* desTTB, int simm,
                tipoINDICE INDICE) {
+  // The men stay where they are and bK is already where the other base wants
+  // it (its files a-d; pawnless, in the a1-d1-d4 triangle), so no symmetry
+  // moves the men: every target keeps the placement's number F->ind, but for a
+  // pawnless one above the diagonal when bK is on it, which reflects the board
+  // and takes the reflected number; with both kings on the diagonal the
+  // reflected placement is the twin.
+  const bool pedone = desTTB->PEDONE;
+  const bool bK_diag = !pedone && RANK_OF(F->bK) == FILE_OF(F->bK);
   for (; TARGA; BitClear(TARGA)) {
     const int b = BSF(TARGA);
     if (simm && !AMMET[F->wK][b]) continue;
-    type_PiSq Q;
-    for (int c = 0; c < 4; c++) Q.pi[c] = F->pi[c], Q.sq[c] = F->sq[c];
-    Q.wK = (uint8)b;
-    Q.bK = F->bK;
-    Q.wtm = 1;
-    Q.pedone = F->PEDONE != 0;
-    uint64 ind, Double;
+    uint64 ind = F->ind, Double = ~0ULL;
     int rf;
-    if (!ott_indice(&Q, &ind, &Double, &rf)) continue;
+    if (pedone) {
+      rf = RE_pedone[b][F->bK];
+    } else if (!bK_diag || RANK_OF(b) < FILE_OF(b)) {
+      rf = RE_normale[b][F->bK];
+    } else if (RANK_OF(b) == FILE_OF(b)) {
+      rf = RE_normale[b][F->bK];
+      Double = F->riflesso;
+    } else {
+      rf = RE_normale[lanc_diag[b]][F->bK];
+      ind = F->riflesso;
+    }
+    if (rf < 0) continue;
     INDICE((uint64)rf, ind, sinTTB, desTTB, F->filo);
     if (Double != ~0ULL && !(simm && Double == ind)) INDICE((uint64)rf, Double, sinTTB, desTTB, F->filo);
   }

@@ -259,13 +259,9 @@ void Esegui(std::vector<Lavoro>& L, const Limiti& lim, const char* fatti, bool c
     if (in_corso == 0) continue;  // what is left waits for nothing that runs: failures above settle it
     // Cores no job can take yet go to the jobs running in memory, one at a
     // time to the one with the most positions per thread, as memory allows.
-    bool pronto = false;
-    for (const Lavoro& J : L) {
-      if (J.stato != ATTESA) continue;
-      bool ok = true;
-      for (int d : J.prima) ok = ok && L[d].stato == FATTO;
-      pronto = pronto || ok;
-    }
+    // (A ready job still waiting is one of pronti that did not start.)
+    const bool pronto =
+        std::any_of(pronti.begin(), pronti.end(), [&](int i) { return L[i].stato == ATTESA; });
     if (concessi && !pronto) {
       std::vector<int> dati(L.size(), 0);
       for (int liberi = lim.lavori - fili_in_uso; liberi > 0; liberi--) {

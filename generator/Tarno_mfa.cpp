@@ -78,11 +78,24 @@ struct Stato {
   }
 };
 
+// True when the men of T, taken in T's own slot order, are numbered in that
+// order: the registry entry of its codes is T with the identity permutation.
+// Placements enumerated in that order in a slice whose king pair needs no
+// symmetry then get the numbers 0, 1, 2, ... in turn (the same-type groups are
+// numbered as the enumeration visits them).
+bool OrdineProprio(const TarnoTotalBase* T) {
+  const uint8* p = T->p;
+  const sint32 v = TotalBaseTable[p[0]][p[1]][p[2]][p[3]];
+  return v != -1 && (v & 0xffff) == (sint32)(T - TABLE_TOTAL_BASES) && ((uint32)v >> 16) == 0xe4;
+}
+
 // Sets up king slice rf of T: its work bytes s and bits m (won), v (decided
 // by the bits alone) and p (lost), every byte written here. P is the thread's
-// work position, L its reader of the bases probed.
-void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], TarnoTotalBase* T, uint64 rf, uint8* sb,
-                 uint8* mb, uint8* vb, uint8* pb) {
+// work position, L its reader of the bases probed. pi are the codes the
+// placements are enumerated in; with contare they are T's own (OrdineProprio)
+// and the position numbers are counted instead of computed.
+void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], bool contare, TarnoTotalBase* T, uint64 rf,
+                 uint8* sb, uint8* mb, uint8* vb, uint8* pb) {
   static const uint32 PROMOZIONI[4] = {FlagPromQ, FlagPromR, FlagPromB, FlagPromN};
   const bool pedone = T->PEDONE;
   const uint16 kk = pedone ? inverso_pedone_re[rf] : inverso_normale_re[rf];
@@ -91,7 +104,14 @@ void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], TarnoTotalBase
   std::memset(vb, 0, T->PawnMult8);
   std::memset(pb, 0, T->PawnMult8);
   std::memset(sb, LAVORO_VUOTO, T->PawnMult);
+  // The king pairs of the slices are canonical (no symmetry applies to them);
+  // only with both kings on the diagonal has a placement a twin, which the
+  // full computation finds.
+  const bool diagonale = !pedone && FILE_OF(K1) == RANK_OF(K1) && FILE_OF(K2) == RANK_OF(K2);
+  uint64 prossimo = 0;
   uint8 sq[4] = {};
+  static const uint8 NESSUNO[4] = {};
+  pos_imposta(P, NESSUNO, sq, K1, K2, 1);
   enumera_posizioni(pi, sq, 0, [&]() {
     type_PiSq Q;
     uint64 occ = SqSet[K1] | SqSet[K2];
@@ -107,9 +127,15 @@ void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], TarnoTotalBase
     Q.bK = (uint8)K2;
     Q.wtm = 1;
     Q.pedone = pedone;
-    uint64 ind, Double;
-    int r;
-    if (!ott_indice(&Q, &ind, &Double, &r)) return;
+    uint64 ind, Double = ~0ULL;
+    if (!contare || diagonale) {
+      int r;
+      if (!ott_indice(&Q, &ind, &Double, &r)) return;
+      if (contare && ind != prossimo) lavoro_fatale("MALATO (numero) %s %lld\n", T->string, (long long)rf);
+    } else {
+      ind = prossimo;
+    }
+    prossimo++;
     if (Double != ~0ULL && Double < ind) return;  // the twin sets both
     const Stato S{sb, ind, Double == ind ? ~0ULL : Double};
     auto impossibile = [&]() {
@@ -117,7 +143,14 @@ void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], TarnoTotalBase
       S.bit(vb);
     };
     if (sovrapposti) return impossibile();
-    pos_imposta(P, pi, sq, K1, K2, 1);
+    // The men stand on the board while the position is looked at.
+    struct Uomini {
+      typePOS* P;
+      const uint8* pi;
+      const uint8* sq;
+      Uomini(typePOS* p, const uint8* a, const uint8* b) : P(p), pi(a), sq(b) { pos_uomini(P, pi, sq, true); }
+      ~Uomini() { pos_uomini(P, pi, sq, false); }
+    } sopra(P, pi, sq);
     if (Attacca<WHITE>(P, K2)) return impossibile();
 
     uint32 lista[256];
@@ -156,6 +189,7 @@ void PopolaFetta(typePOS* P, LettoreValori* L, const uint8 pi[4], TarnoTotalBase
     S.byte(LAVORO_PERSO);
     S.bit(pb);
   });
+  if (contare && prossimo != T->PawnMult) lavoro_fatale("MALATO (numero) %s %lld\n", T->string, (long long)rf);
 }
 
 }  // namespace
@@ -176,6 +210,8 @@ void popolare(const uint8 pi[4], TarnoTotalBase* T, Calcolo& C) {
     T->PER = (uint8*)std::calloc(bits, 1);
     if (!T->data || !T->MAR || !T->VIT || !T->PER) fallito("Not enough memory to build %s\n", T->string);
   }
+  const bool contare = OrdineProprio(T);
+  if (contare) pi = T->p;
   if (!disco) {
     // Every slice is its own: the threads take whole slices, a few rounds of
     // them at a time so that the pages probed can go between rounds.
@@ -184,7 +220,7 @@ void popolare(const uint8 pi[4], TarnoTotalBase* T, Calcolo& C) {
       giro = std::min(4 * (uint64)C.fili(), fette - da);
       C.per_parti(giro, [&](uint64 i, FiloGen& f) {
         const uint64 rf = da + i;
-        PopolaFetta(f.P, f.lettore, pi, T, rf, T->data + rf * T->PawnMult, T->MAR + rf * T->PawnMult8,
+        PopolaFetta(f.P, f.lettore, pi, contare, T, rf, T->data + rf * T->PawnMult, T->MAR + rf * T->PawnMult8,
                     T->VIT + rf * T->PawnMult8, T->PER + rf * T->PawnMult8);
       });
     }
@@ -200,7 +236,7 @@ void popolare(const uint8 pi[4], TarnoTotalBase* T, Calcolo& C) {
       // Slice da + i goes into the buffers of record i, whichever thread sets it up.
       C.per_parti(n, [&](uint64 i, FiloGen& f) {
         FiloGen& b = C.filo((int)i);
-        PopolaFetta(f.P, f.lettore, pi, T, da + i, b.sbuf.data(), b.mbuf.data(), b.vbuf.data(), b.pbuf.data());
+        PopolaFetta(f.P, f.lettore, pi, contare, T, da + i, b.sbuf.data(), b.mbuf.data(), b.vbuf.data(), b.pbuf.data());
       });
       for (uint64 i = 0; i < n; i++) {
         FiloGen& b = C.filo((int)i);
@@ -327,6 +363,28 @@ template <class Fn> bool ScorriParte(uint8* riga, uint64 j0, uint64 j1, uint64& 
   return visto;
 }
 
+// One part of a pass: the positions of bytes [j0, j1) of slice fetta of Tot1
+// whose bit in bits is set (the bits cleared) and, with vit, whose bit there is
+// clear (it is set: the position is propagated now). Each of them but the
+// second of two twins is counted and has its predecessors in Tot2 handed to
+// indice, a double step back refused when an en-passant reply gives the mover
+// ep_rifiuto or more. Answers whether any bit was set.
+bool VisitaParte(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2, uint64 fetta, uint64 j0, uint64 j1, FiloGen& f,
+                 uint8* bits, uint8* vit, int ep_rifiuto, tipoINDICE indice) {
+  tipo_fPOS F;
+  F.filo = &f;
+  return ScorriParte(bits, j0, j1, f.conto, [&](uint64 n) -> uint64 {
+    if (vit) {
+      if (Bit(vit, n)) return 0;
+      Segna(vit, n);
+    }
+    FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
+    if (F.Double != ~0ULL && F.Double > F.ind) return 0;
+    genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, ep_rifiuto, indice);
+    return 1;
+  });
+}
+
 const sint16* Ordine(const TarnoTotalBase* T) { return T->PEDONE ? RIMAP_PEDONE : RIMAP_NORMALE; }
 const sint16* FineDes(const TarnoTotalBase* T, uint64 k) {
   return T->PEDONE ? FINE_DES_PEDONE[k] : FINE_DES_NORMALE[k];
@@ -357,14 +415,7 @@ uint64 fareRIMA(TarnoTotalBase* Tot1, TarnoTotalBase* Tot2, Calcolo& C) {
   // Losses of Tot1 not yet propagated, a part of a slice at a time: the part's
   // bits are cleared and its positions' predecessors marked won in Tot2.
   auto visita = [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f, uint8* per) {
-    tipo_fPOS F;
-    F.filo = &f;
-    return ScorriParte(per, j0, j1, f.conto, [&](uint64 n) -> uint64 {
-      FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-      if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-      genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 2, indice);
-      return 1;
-    });
+    return VisitaParte(Tot1, Tot2, fetta, j0, j1, f, per, nullptr, 2, indice);
   };
   if (!disco) {
     PerParti(C, Tot1, 0, true, [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f) {
@@ -412,16 +463,7 @@ uint64 fareMARCO(TarnoTotalBase* Tot1, int iter, TarnoTotalBase* Tot2, Calcolo& 
   // Wins of Tot1 not yet propagated, a part of a slice at a time: each becomes
   // propagated and decrements the counters of its predecessors in Tot2.
   auto visita = [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f, uint8* mar, uint8* vit) {
-    tipo_fPOS F;
-    F.filo = &f;
-    return ScorriParte(mar, j0, j1, f.conto, [&](uint64 n) -> uint64 {
-      if (Bit(vit, n)) return 0;
-      Segna(vit, n);
-      FORZA_POS(Tot1, fetta * Tot1->PawnMult + n, &F);
-      if (F.Double != ~0ULL && F.Double > F.ind) return 0;
-      genera_predecessori(&F, Tot1, Tot2, F.Double == F.ind, 3, indice);
-      return 1;
-    });
+    return VisitaParte(Tot1, Tot2, fetta, j0, j1, f, mar, vit, 3, indice);
   };
   if (!disco) {
     PerParti(C, Tot1, 0, true, [&](uint64 fetta, uint64 j0, uint64 j1, FiloGen& f) {

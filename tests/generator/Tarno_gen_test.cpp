@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Tarno_build.h"
+#include "Tarno_calcolo.h"
 #include "Tarno_gen.h"
 #include "Tarno_mfa.h"
 #include "Tarno_verifica.h"
@@ -44,8 +45,10 @@ TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
     TarnoTotalBase* T2 = altra_base(T1);
     ASSERT_NE(T2, nullptr);
     int gemelli = 0;
+    // One record serves every decoding, from either base in turn, as in a pass.
+    tipo_fPOS F;
     for (uint64 n = 0; n < T1->pro; n += 1 + T1->pro / 20011) {
-      tipo_fPOS F;
+      FORZA_POS(T2, n % T2->pro, &F);
       FORZA_POS(T1, n, &F);
       type_PiSq Q;
       bool sovrapposti = false;
@@ -77,6 +80,59 @@ TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
   }
 }
 
+// Collects the (slice, number) pairs an un-move generator hands over.
+void Raccogli(uint64 slice, uint64 number, TarnoTotalBase*, TarnoTotalBase*, FiloGen* f) {
+  f->richieste.push_back(slice << 32 | number);
+}
+
+// The king un-moves of a decoded position get their numbers from the decoded
+// number (and its reflection); they are the numbers the full index gives the
+// position after the un-move, twin included, in the same order, for pawnless
+// and pawn pairs, kings on and off the diagonal, and symmetric pairs.
+TEST_F(Generatore, KingUnmovesKeepTheNumbersOfTheFullIndex) {
+  const char* coppie[][2] = {{"Rb", "Br"}, {"QBn", "Nqb"}, {"Rr", nullptr}, {"RRp", "Prr"}, {"PPp", "Ppp"},
+                             {"Pp", nullptr}};
+  for (auto& c : coppie) {
+    TarnoTotal_svuota();
+    TarnoTotalBase* T1 = Aggiungi(c[0]);
+    if (c[1]) Aggiungi(c[1]);
+    TarnoTotalBase* T2 = altra_base(T1);
+    ASSERT_NE(T2, nullptr);
+    const int simm = T1 == T2;
+    int riflessi = 0;
+    FiloGen filo;
+    for (uint64 n = 0; n < T1->pro; n += 1 + T1->pro / 30011) {
+      tipo_fPOS F;
+      F.filo = &filo;
+      FORZA_POS(T1, n, &F);
+      const uint64 bersagli = AttK[F.wK] & ~F.Occupied & ~AttK[F.bK];
+      filo.richieste.clear();
+      iMOSSA_RE(bersagli, &F, T1, T2, simm, Raccogli);
+      std::vector<uint64> attese;
+      for (uint64 t = bersagli; t; BitClear(t)) {
+        const int b = BSF(t);
+        if (simm && !AMMET[F.wK][b]) continue;
+        type_PiSq Q;
+        for (int i = 0; i < 4; i++) Q.pi[i] = F.pi[i], Q.sq[i] = F.sq[i];
+        Q.wK = (uint8)b;
+        Q.bK = F.bK;
+        Q.wtm = 1;
+        Q.pedone = T2->PEDONE;
+        uint64 ind, Double;
+        int rf;
+        if (!ott_indice(&Q, &ind, &Double, &rf)) continue;
+        attese.push_back((uint64)rf << 32 | ind);
+        if (Double != ~0ULL && !(simm && Double == ind)) attese.push_back((uint64)rf << 32 | Double);
+        riflessi += ind != F.ind;
+      }
+      ASSERT_EQ(filo.richieste, attese) << c[0] << " " << n;
+    }
+    if (!T1->PEDONE) {
+      EXPECT_GT(riflessi, 0) << c[0];
+    }
+  }
+}
+
 TEST_F(Generatore, QuietMoveCount) {
   typeDYNAMIC pila[8] = {};
   typePOS P;
@@ -87,23 +143,30 @@ TEST_F(Generatore, QuietMoveCount) {
     int wK, bK;
     uint32 conto;
     uint64 ep;
+    uint64 scacchi;  // the checkers left in DYN
   };
   const Caso casi[] = {
       // King e1 alone against king e8: five steps.
-      {{0, 0, 0, 0}, {0, 0, 0, 0}, E1, E8, 5, 0},
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, E1, E8, 5, 0, 0},
       // Pawn e2 pushes once or twice; the king has its five steps less e2.
-      {{tbP, 0, 0, 0}, {E2, 0, 0, 0}, E1, E8, 4 + 2, SqSet[E4]},
+      {{tbP, 0, 0, 0}, {E2, 0, 0, 0}, E1, E8, 4 + 2, SqSet[E4], 0},
       // King a1, rook b1 pinned by the rook h1: the rook keeps to c1 .. g1, the
       // king has a2 and b2.
-      {{tbR, tbr, 0, 0}, {B1, H1, 0, 0}, A1, H8, 2 + 5, 0},
+      {{tbR, tbr, 0, 0}, {B1, H1, 0, 0}, A1, H8, 2 + 5, 0, 0},
+      // The pawn d2 checks: the king steps to d1, f1, e2 or f2.
+      {{tbp, 0, 0, 0}, {D2, 0, 0, 0}, E1, H8, 4, 0, SqSet[D2]},
+      // The queen h4 checks along the diagonal: the knight e4 may block on f2
+      // or g3, the king goes to d1, f1, d2 or e2 (f2 stays on the diagonal).
+      {{tbN, tbq, 0, 0}, {E4, H4, 0, 0}, E1, A8, 4 + 2, 0, SqSet[H4]},
       // Three checkers: impossible.
-      {{tbr, tbb, tbn, 0}, {E5, B4, F3, 0}, E1, H8, 0, ~0ULL},
+      {{tbr, tbb, tbn, 0}, {E5, B4, F3, 0}, E1, H8, 0, ~0ULL, SqSet[E5] | SqSet[B4] | SqSet[F3]},
   };
   for (const Caso& c : casi) {
     pos_imposta(&P, c.pi, c.sq, c.wK, c.bK, 1);
     uint64 ep;
     EXPECT_EQ(CountWhite(&P, &ep), c.conto) << c.wK;
     EXPECT_EQ(ep, c.ep) << c.wK;
+    EXPECT_EQ(P.DYN->wKcheck, c.scacchi) << c.wK;
   }
 }
 
