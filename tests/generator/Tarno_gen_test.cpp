@@ -32,6 +32,15 @@ class Generatore : public ::testing::Test {
     EXPECT_TRUE(TarnoTotal_add(T, nome)) << nome;
     return T;
   }
+  // Registers a pair afresh: base c[0] and, where it has one, its other side
+  // c[1]. Answers the first base, and the other side in *T2.
+  static TarnoTotalBase* Coppia(const char* const (&c)[2], TarnoTotalBase** T2) {
+    TarnoTotal_svuota();
+    TarnoTotalBase* T1 = Aggiungi(c[0]);
+    if (c[1]) Aggiungi(c[1]);
+    *T2 = altra_base(T1);
+    return T1;
+  }
 };
 
 // Decoding a number and indexing the colour-swapped position in the other base
@@ -39,10 +48,8 @@ class Generatore : public ::testing::Test {
 TEST_F(Generatore, DecodedPositionIndexesBackInTheOtherBase) {
   const char* coppie[][2] = {{"Rb", "Br"}, {"RR", "rr"}, {"Pp", nullptr}, {"QBn", "Nqb"}, {"PPp", "Ppp"}, {"RRRR", "rrrr"}};
   for (auto& c : coppie) {
-    TarnoTotal_svuota();
-    TarnoTotalBase* T1 = Aggiungi(c[0]);
-    if (c[1]) Aggiungi(c[1]);
-    TarnoTotalBase* T2 = altra_base(T1);
+    TarnoTotalBase* T2;
+    TarnoTotalBase* T1 = Coppia(c, &T2);
     ASSERT_NE(T2, nullptr);
     int gemelli = 0;
     // One record serves every decoding, from either base in turn, as in a pass.
@@ -93,10 +100,8 @@ TEST_F(Generatore, KingUnmovesKeepTheNumbersOfTheFullIndex) {
   const char* coppie[][2] = {{"Rb", "Br"}, {"QBn", "Nqb"}, {"Rr", nullptr}, {"RRp", "Prr"}, {"PPp", "Ppp"},
                              {"Pp", nullptr}};
   for (auto& c : coppie) {
-    TarnoTotal_svuota();
-    TarnoTotalBase* T1 = Aggiungi(c[0]);
-    if (c[1]) Aggiungi(c[1]);
-    TarnoTotalBase* T2 = altra_base(T1);
+    TarnoTotalBase* T2;
+    TarnoTotalBase* T1 = Coppia(c, &T2);
     ASSERT_NE(T2, nullptr);
     const int simm = T1 == T2;
     int riflessi = 0;
