@@ -7,7 +7,9 @@
 #include "base/output.h"
 #include "search/report.h"
 #include "search/root_analysis.h"
+#include "search/root_split.h"
 #include "search/root_steps.h"
+#include "search/split_rules.h"
 
 template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPHA, int BETA, int depth) {
   constexpr Color Them = Side<Us>::them;
@@ -23,6 +25,12 @@ template <Color Us, bool ANALYSIS> int RootIteration(typePOS* POSITION, int ALPH
   int alpha = ALPHA, best = NO_VALUE;
 
   for (int i = 0; CONTROL.root.move_list[i].move; i++) {
+    // Once the first move has its score, idle threads may take the rest.
+    if (SPLIT_AT_ROOT && i > 0 && depth >= SPLIT_DEPTH_ROOT && velb_idle() &&
+        SplitRoot<Us, ANALYSIS>(P, i, ALPHA, BETA, alpha, depth, store, best)) {
+      if (Stopped(P)) return 0;
+      break;
+    }
     const uint32 mv = CONTROL.root.move_list[i].move & 0x7fff;
     bool check;
     const int nd = MakeRootMove<Us>(P, mv, depth, check);

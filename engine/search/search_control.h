@@ -27,12 +27,17 @@ struct typeReportLog {
   int depth, alpha, value, beta;
 };
 
+struct RootShare;
+
 struct typeSearchControl {
   // What `go` asked for and what the time manager made of the clock.
   typeGoLimits go;
   typeTimePlan time;
   typeTimeControl time_control;
   typeRootState root;
+  // The root's split point while the threads search its moves side by side
+  // (none otherwise): what they find reaches the root state at the checks.
+  RootShare* root_share = nullptr;
 
   // The stop check. `stop` is set once the search must end; `jump_is_set`
   // while a search runs that the check may halt.

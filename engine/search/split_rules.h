@@ -15,6 +15,13 @@
 #ifndef SPLIT_DEPTH_PV
 #define SPLIT_DEPTH_PV 10
 #endif
+// 1: the root's late moves go to idle threads too, from this depth.
+#ifndef SPLIT_AT_ROOT
+#define SPLIT_AT_ROOT 1
+#endif
+#ifndef SPLIT_DEPTH_ROOT
+#define SPLIT_DEPTH_ROOT 10
+#endif
 // 1: a node tries to split again before each further move while threads are
 // idle (0: one attempt per node).
 #ifndef SPLIT_RETRY

@@ -3,6 +3,7 @@
 #include "hash/Zobrist.h"
 #include "search/null_window_node.h"
 #include "search/pv_node.h"
+#include "search/root_split.h"
 #include "search/split_rules.h"
 
 namespace {
@@ -202,7 +203,8 @@ void velb_leave(typePOS* POSITION) {
   SmpTimedLock s(&sp->splock, (int)POSITION->cpu, true);
   if (Stopped(POSITION)) sp->abandoned = 1;
   const bool last = sp->childs-- == 1;
-  if (!last || sp->tot || sp->abandoned) return;
+  // The root's results are thread 0's to store, once the point is over.
+  if (!last || sp->tot || sp->abandoned || sp->node_type == SPLIT_ROOT) return;
   const uint64 key = POSITION->DYN->HASH;
   if (sp->node_type == SPLIT_ALL) {
     HashUpper(key, sp->depth, sp->value);
@@ -227,6 +229,9 @@ void velb_search(typePOS* POSITION) {
         break;
       case SPLIT_CUT:
         white ? WhiteCutSMP(POSITION) : BlackCutSMP(POSITION);
+        break;
+      case SPLIT_ROOT:
+        white ? RootSMP<WHITE>(POSITION) : RootSMP<BLACK>(POSITION);
         break;
       default:
         white ? WhitePVNodeSMP(POSITION) : BlackPVNodeSMP(POSITION);

@@ -13,6 +13,7 @@
 #include "time/go_limits.h"
 #include "time/time_manager.h"
 #include "search/report.h"
+#include "search/root_split.h"
 #include "base/clock.h"
 
 namespace {
@@ -127,11 +128,13 @@ void Check(int d, bool alternative) {
 }  // namespace
 
 void CheckDone(typePOS*, int d) {
+  TakeOverRootShare();
   if (!CONTROL.jump_is_set) return;
   Check(d, SETTINGS.alternative_time);
 }
 
 void CheckDoneAlternative(typePOS*, int d) {
+  TakeOverRootShare();
   if (!CONTROL.jump_is_set) return;
   Check(d, true);
 }

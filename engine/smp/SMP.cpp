@@ -150,7 +150,7 @@ bool JoinRunning(int cpu, const typePOS* PARENT) {
       // Taken only while a thread is still inside and the picker has moves,
       // so that the last thread to leave is one that saw every move.
       SmpTimedLock s(&best->splock, cpu, true);
-      if (best->tot || !best->childs || best->MOVE_PICK->phase == FASE_0) {
+      if (best->tot || !best->childs || !HasMovesLeft(best)) {
         skip[best - points.data()] = true;
         continue;
       }
@@ -283,6 +283,7 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   pool.free = 0;
   pool.splits = 0;
   pool.joins = 0;
+  pool.root_splits = 0;
   for (SearchThread& t : pool.thread) t.counted_free = false;
   for (int cpu = 0; cpu < n; cpu++) PoolReserve(cpu, RecordsPerThread(n));
   ThreadTablesReserve(n);
@@ -374,8 +375,16 @@ void velb_end_smp() {
 #endif
 }
 
-bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
-                int count) {
+namespace {
+
+// What a split point starts with.
+struct SplitStart {
+  typeNEXT* pick;
+  RootShare* root;
+  int depth, beta, alpha, node_type, count, root_moves;
+};
+
+bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
   if (!POSITION->smp) return false;  // only pool records split
   SearchThreads& pool = Pool();
   const int n = Threads();
@@ -400,16 +409,18 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
     }
     {
       Lock s(&sp->splock);
-      sp->alpha = alpha;
-      sp->beta = beta;
-      sp->depth = depth;
-      sp->node_type = node_type;
-      sp->count = count;
-      sp->value = node_type == SPLIT_PV ? alpha : beta - 1;
+      sp->alpha = start.alpha;
+      sp->beta = start.beta;
+      sp->depth = start.depth;
+      sp->node_type = start.node_type;
+      sp->count = start.count;
+      sp->root_moves = start.root_moves;
+      sp->value = start.node_type == SPLIT_PV || start.node_type == SPLIT_ROOT ? start.alpha : start.beta - 1;
       sp->tot = sp->abandoned = 0;
       sp->aktiv = 1;
       sp->move = sp->good_move = sp->childs = 0;
-      sp->MOVE_PICK = NextMove;
+      sp->MOVE_PICK = start.pick;
+      sp->root = start.root;
       sp->node = POSITION;
     }
     int made = 0, others = 0;
@@ -438,6 +449,7 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
       return false;
     }
     pool.splits++;
+    if (start.node_type == SPLIT_ROOT) pool.root_splits++;
 #if SMP_STATS
     Thread(me).stats.splits++;
 #endif
@@ -476,6 +488,38 @@ bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int 
   POSITION->DYN[1].move = (uint16)(sp->value >= sp->beta ? sp->move : sp->node_type == SPLIT_PV ? sp->good_move : 0);
   sp->aktiv = 0;
   return true;
+}
+
+}  // namespace
+
+bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
+                int count) {
+  return Split(POSITION, {NextMove, nullptr, depth, beta, alpha, node_type, count, 0}, r);
+}
+
+bool VELB_SPLIT_ROOT(typePOS* POSITION, RootShare* root, int depth, int next, int moves) {
+  int r;
+  return Split(POSITION, {nullptr, root, depth, 0, 0, SPLIT_ROOT, next, moves}, &r);
+}
+
+typePOS* velb_borrow_copy(const typePOS* node) {
+  Lock g(&Pool().lock);
+  typePOS* C = FreeRecord(0);
+  if (!C) return nullptr;
+  typeSplitLinks& L = Links(C);
+  L.used = 1;
+  SetStop(C, false);
+  for (typePOS*& c : L.children) c = nullptr;
+  L.child_count = 0;
+  L.parent = nullptr;
+  L.SplitPoint = nullptr;
+  CopyNode(C, node);
+  return C;
+}
+
+void velb_release_copy(typePOS* copy) {
+  Lock g(&Pool().lock);
+  Links(copy).used = 0;
 }
 
 #if SMP_STATS
@@ -659,6 +703,11 @@ uint64 velb_splits() {
 uint64 velb_joins() {
   Lock g(&Pool().lock);
   return Pool().joins;
+}
+
+uint64 velb_root_splits() {
+  Lock g(&Pool().lock);
+  return Pool().root_splits;
 }
 
 int velb_split_points_in_use() {

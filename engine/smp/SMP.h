@@ -77,8 +77,13 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #define SPLIT_SPIN 500
 #endif
 
-// Node types of a split point.
-enum : sint32 { SPLIT_PV = 1, SPLIT_ALL = 2, SPLIT_CUT = 3 };
+// Node types of a split point. A root point hands out the root moves by
+// their place in the root list instead of a picker.
+enum : sint32 { SPLIT_PV = 1, SPLIT_ALL = 2, SPLIT_CUT = 3, SPLIT_ROOT = 4 };
+
+// The search's record of a root split point (its results and the root's
+// window); the pool only carries it.
+struct RootShare;
 
 struct SPLITPUNKT {
   sint32 alpha;      // PV points: raised whenever a thread finds a better move
@@ -90,7 +95,10 @@ struct SPLITPUNKT {
   uint32 good_move;  // PV points: best move so far
   uint32 childs;     // threads given a share and not yet gone
   sint32 count;      // moves gone through at the node, the split point's included
-  typeNEXT* MOVE_PICK;  // the split node's picker, in the splitting thread's frame
+                     // (root points: the place of the next root move to hand out)
+  sint32 root_moves;    // root points: the moves of the root list
+  typeNEXT* MOVE_PICK;  // the split node's picker, in the splitting thread's frame (none at the root)
+  RootShare* root;      // root points: the search's record, in the splitting thread's frame
   typePOS* node;        // the split node's record (the splitting thread's), left alone while the point runs
   uint8 tot;            // failed high: no thread takes another move
   uint8 abandoned;      // a thread left on a stop: its moves' results are missing
@@ -221,6 +229,7 @@ struct SearchThreads {
   bool ready = false;              // rp_init has run
   uint64 splits = 0;               // under the lock: splits made in the current search
   uint64 joins = 0;                // under the lock: threads that joined running split points
+  uint64 root_splits = 0;          // under the lock: of the splits, those at the root
   // The node limit the workers watch (0: none), set by thread 0.
   std::atomic<sint64> watched_node_limit{0};
   // The dummy parent of idle workers: it always has children, so an idle
@@ -272,6 +281,19 @@ void velb_end_smp();
 // pruning and reductions).
 bool VELB_SPLIT(typePOS* POSITION, typeNEXT* NextMove, int depth, int beta, int alpha, int node_type, int* r,
                 int count = 0);
+// The same at the root (thread 0, on the root record): the moves from place
+// `next` of the root list of `moves` go to the threads; `root` collects what
+// they find. False when no split took place.
+bool VELB_SPLIT_ROOT(typePOS* POSITION, RootShare* root, int depth, int next, int moves);
+// Whether a split point still has moves to hand out (under its lock).
+inline bool HasMovesLeft(const SPLITPUNKT* sp) {
+  return sp->node_type == SPLIT_ROOT ? sp->count < sp->root_moves : sp->MOVE_PICK->phase != FASE_0;
+}
+// Thread 0: a copy of the position of `node`, a record of thread 0's pool
+// that no search uses, to walk lines on while the threads search below
+// `node` (none when every record is taken). Given back by velb_release_copy.
+typePOS* velb_borrow_copy(const typePOS* node);
+void velb_release_copy(typePOS* copy);
 // True when a split is worth trying: the parallel search is on and some
 // thread waits for work.
 inline bool velb_idle() { return SETTINGS.titanic_mode && SEARCH_THREADS.free.load(std::memory_order_relaxed) != 0; }
@@ -314,5 +336,6 @@ int velb_active_workers();
 // split point since then.
 uint64 velb_splits();
 uint64 velb_joins();
+uint64 velb_root_splits();
 // Split points in use (for tests).
 int velb_split_points_in_use();

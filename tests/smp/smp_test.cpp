@@ -27,6 +27,9 @@
 #include "search/stop_check.h"
 #include "uci/input.h"
 #include "search/report.h"
+#include "search/root_node.h"
+#include "search/split_rules.h"
+#include "base/clock.h"
 #include "engine_setup.h"
 #include "search_fixture.h"
 
@@ -134,13 +137,14 @@ TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
   // VELBRIN_SMP_SEARCHES overrides the count (the thread-sanitizer run).
   const char* count = getenv("VELBRIN_SMP_SEARCHES");
   const int searches = count ? atoi(count) : 200;
-  uint64 splits = 0, joins = 0;
+  uint64 splits = 0, joins = 0, rootSplits = 0;
   for (int i = 0; i < searches; i++) {
     const std::string& fen = fens[(size_t)i * 7919 % fens.size()];
     const int threads = i % 8 == 3 ? 8 : i % 8 == 7 ? 16 : 4;
     const Result r = Run(fen, i % 2 ? "go depth 8" : "go depth 9", true, threads);
     splits += velb_splits();
     joins += velb_joins();
+    rootSplits += velb_root_splits();
     EXPECT_EQ(velb_active_workers(), 0);
     EXPECT_EQ(velb_split_points_in_use(), 0);
     if (r.bestmove == "NULL") {
@@ -152,6 +156,9 @@ TEST_F(SmpTest, SearchesThatSplitGiveLegalMoves) {
     EXPECT_TRUE(legal) << fen << " " << r.bestmove << " (" << threads << " threads)";
   }
   EXPECT_GT(splits, (uint64)searches) << "the searches hardly split";
+  if (SPLIT_AT_ROOT) {
+    EXPECT_GT(rootSplits, 0u) << "no root ever split";
+  }
   if (SPLIT_JOIN) {
     EXPECT_GT(joins, 0u) << "no idle thread ever joined a running split point";
   }
@@ -339,6 +346,44 @@ TEST_F(SmpTest, PVSplitReportsItsBestMove) {
     bool legal = false;
     for (uint32 m : LegalMoves(R)) legal |= best && (m & 0x7fff) == best;
     EXPECT_TRUE(legal) << fen << ": reported " << best;
+    EndPool();
+  }
+}
+
+// The root's late moves go to idle threads: a mate found by one of them,
+// last in the root list, becomes the root's best move and leads the sorted
+// list, every move gets its score, and a window the mate beats fails high.
+TEST_F(SmpTest, RootSplitFindsALateBestMove) {
+  if (!SPLIT_AT_ROOT) GTEST_SKIP() << "built without root splits";
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4";
+  for (const int BETA : {VALUE_MATE, 300}) {
+    NewGame(pos.get(), true);
+    typePOS* R = PoolRoot(fen, 4);
+    std::vector<uint32> moves;
+    uint32 mate = 0;
+    for (uint32 m : LegalMoves(R)) {
+      if (MoveText(m & 0x7fff) == "h5f7") mate = m & 0x7fff;
+      else moves.push_back(m & 0x7fff);
+    }
+    ASSERT_NE(mate, 0u);
+    moves.push_back(mate);
+    for (size_t i = 0; i < moves.size(); i++) CONTROL.root.move_list[i] = {moves[i], 0};
+    CONTROL.root.move_list[moves.size()].move = 0;
+    CONTROL.root.previous = 0;
+    CONTROL.root.best_move = 0;
+    CONTROL.root.start_clock = GetClock();
+    const int v = RootWhite(R, -VALUE_MATE, BETA, 12);
+    EXPECT_GT(velb_root_splits(), 0u) << "the root did not split";
+    EXPECT_EQ(MoveText(CONTROL.root.best_move), "h5f7") << "beta " << BETA;
+    EXPECT_EQ(MoveText(CONTROL.root.move_list[0].move & 0x7fff), "h5f7") << "beta " << BETA;
+    if (BETA == VALUE_MATE) {
+      EXPECT_EQ(v, VALUE_MATE - 1) << "mate in one";
+      for (size_t i = 0; i < moves.size(); i++)
+        EXPECT_NE(CONTROL.root.move_list[i].move >> 16, 0u) << "a root move without a score";
+    } else {
+      EXPECT_GE(v, BETA);
+    }
+    EXPECT_EQ(velb_split_points_in_use(), 0);
     EndPool();
   }
 }
