@@ -113,33 +113,31 @@ void TakeOverRootShare() {
 template <Color Us, bool ANALYSIS>
 bool SplitRoot(typePOS* POSITION, int next, int ALPHA, int BETA, int alpha, int depth, bool store, int& best) {
   typePOS* const P = POSITION;
-  RootShare rs;
-  pthread_mutex_init(&rs.lock, nullptr);
+  RootShare& rs = CONTROL.root_split;
   int count = 0;
-  for (; CONTROL.root.move_list[count].move; count++) {
-    rs.moves[count] = CONTROL.root.move_list[count].move & 0x7fff;
-    rs.searched[count] = false;
+  {
+    SmpLock l(&rs.lock);
+    for (; CONTROL.root.move_list[count].move; count++) {
+      rs.moves[count] = CONTROL.root.move_list[count].move & 0x7fff;
+      rs.searched[count] = false;
+    }
+    rs.root = P;
+    rs.ALPHA = ALPHA;
+    rs.BETA = BETA;
+    rs.depth = depth;
+    rs.store = store;
+    rs.analysis = ANALYSIS;
+    rs.key = P->DYN->HASH;
+    rs.alpha = alpha;
+    rs.top = NO_VALUE;
+    rs.best_move = 0;
+    rs.fresh = rs.battle = false;
   }
-  rs.root = P;
-  rs.ALPHA = ALPHA;
-  rs.BETA = BETA;
-  rs.depth = depth;
-  rs.store = store;
-  rs.analysis = ANALYSIS;
-  rs.key = P->DYN->HASH;
-  rs.alpha = alpha;
-  rs.top = NO_VALUE;
-  rs.best_move = 0;
-  rs.fresh = rs.battle = false;
   // Published for thread 0's stop checks while the point runs, and withdrawn
   // however it ends.
   struct Publish {
-    RootShare& rs;
-    explicit Publish(RootShare& r) : rs(r) { CONTROL.root_share = &rs; }
-    ~Publish() {
-      CONTROL.root_share = nullptr;
-      pthread_mutex_destroy(&rs.lock);
-    }
+    explicit Publish(RootShare& rs) { CONTROL.root_share = &rs; }
+    ~Publish() { CONTROL.root_share = nullptr; }
   } publish(rs);
   if (!VELB_SPLIT_ROOT(P, &rs, depth, next, count)) return false;
   TakeOverRootShare();

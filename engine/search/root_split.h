@@ -5,29 +5,10 @@
 // writes the root state and the reports: it takes over what the others find
 // at its stop checks and when the split point ends.
 #pragma once
-#include <pthread.h>
-
 #include "position.h"
+#include "search/root_share.h"
 #include "smp/SMP.h"
 
-struct RootShare {
-  pthread_mutex_t lock;  // guards the fields the threads write (below)
-  // Set before the split and only read while it runs.
-  typePOS* root;      // the root record, left alone while the point runs
-  uint32 moves[256];  // the root moves by their place in the root list
-  int ALPHA, BETA, depth;
-  bool store;     // the root's results go into the hash
-  bool analysis;  // the analysis root: its scout, and the clock's root flags left alone
-  uint64 key;
-  // What the threads find.
-  int alpha;          // the best score so far
-  int top;            // the greatest score a late move's search returned (NO_VALUE: none yet)
-  uint32 best_move;   // the move of `alpha` once a late move raised it
-  bool fresh;         // a best move thread 0 has not taken over yet
-  bool battle;        // a late move's scout beat the best score
-  bool searched[256]; // by place: the move's search finished
-  int result[256];    // its score, ALPHA when it did not beat the best one
-};
 
 // A thread's share of a root split point: root moves until none is left,
 // one reaches BETA or the thread is stopped.

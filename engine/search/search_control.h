@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "search/root_share.h"
 #include "search/root_state.h"
 #include "time/go_limits.h"
 #include "time/time_manager.h"
@@ -27,8 +28,6 @@ struct typeReportLog {
   int depth, alpha, value, beta;
 };
 
-struct RootShare;
-
 struct typeSearchControl {
   // What `go` asked for and what the time manager made of the clock.
   typeGoLimits go;
@@ -38,6 +37,7 @@ struct typeSearchControl {
   // The root's split point while the threads search its moves side by side
   // (none otherwise): what they find reaches the root state at the checks.
   RootShare* root_share = nullptr;
+  RootShare root_split;
 
   // The stop check. `stop` is set once the search must end; `jump_is_set`
   // while a search runs that the check may halt.
