@@ -114,7 +114,7 @@ template <Color Us, NodeKind K> int NullWindowNode(typePOS* P, int VALUE, int de
   for (;;) {
     // Idle threads may take the rest of the moves (not from exclusion nodes).
     if constexpr (!EXCL) {
-      if ((SPLIT_RETRY || !splitTried) && cnt > 0 && N.phase > TRANS && N.phase < BAD_CAPS && depth >= (CUT ? SPLIT_DEPTH_CUT : SPLIT_DEPTH_ALL) &&
+      if ((SPLIT_RETRY || !splitTried) && cnt >= (CUT ? SPLIT_CUT_AFTER : 1) && N.phase > TRANS && N.phase < BAD_CAPS && depth >= (CUT ? SPLIT_DEPTH_CUT : SPLIT_DEPTH_ALL) &&
           velb_idle()) {
         splitTried = true;
         int r;

@@ -15,6 +15,10 @@
 #ifndef SPLIT_DEPTH_PV
 #define SPLIT_DEPTH_PV 10
 #endif
+// The moves a cut node goes through before it offers the rest (1: its first).
+#ifndef SPLIT_CUT_AFTER
+#define SPLIT_CUT_AFTER 1
+#endif
 // 1: the root's late moves go to idle threads too, from this depth.
 #ifndef SPLIT_AT_ROOT
 #define SPLIT_AT_ROOT 1

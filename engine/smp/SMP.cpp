@@ -427,6 +427,7 @@ bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
     for (typePOS*& c : PL.children) c = nullptr;
     for (int i = 0; i < n; i++) {
       if (Thread(i).working || (i != me && !MayHelp(i, me))) continue;
+      if (SPLIT_THREADS_MAX && i != me && others + 1 >= SPLIT_THREADS_MAX) continue;
       typePOS* C = FreeRecord(i);
       if (!C) continue;  // all its records are taken
       TakeShare(C, POSITION, sp);

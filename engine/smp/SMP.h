@@ -50,6 +50,11 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #ifndef SPLIT_HELP_OWN
 #define SPLIT_HELP_OWN 0
 #endif
+// The most threads a split point takes at once, its splitting thread
+// included (0: every idle thread).
+#ifndef SPLIT_THREADS_MAX
+#define SPLIT_THREADS_MAX 0
+#endif
 // A thread with nothing to do joins a running split point that still has
 // moves, the one with the most depth left (0: it waits until a node splits).
 // 2: a master waiting for its own split point joins only split points below
