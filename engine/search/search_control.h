@@ -43,6 +43,8 @@ struct typeSearchControl {
   // while a search runs that the check may halt.
   volatile bool stop = false;
   volatile bool jump_is_set = false;
+  // The search is to end as soon as the root has a move to play.
+  bool halt_pending = false;
   // White moves made by thread 0; every (NodeCheckMask() + 1)th runs CheckDone.
   uint64 node_check = 0;
   // The node-count interval less one, a power of two less one: 4095, and

@@ -119,7 +119,16 @@ bool CommandsHalt() {
 // The one place a running search is left from: the stop flag is set, then
 // thread 0's frames are unwound back into Search.
 void Check(int d, bool alternative) {
-  if (LimitsHalt(d, alternative) || CommandsHalt()) {
+  // A command that ends the search before the root has a move to play takes
+  // effect at the first check once it has one, or at the end of an
+  // iteration (the first root move of the first iteration takes a few
+  // hundred nodes), so that the answer is a move.
+  bool halt = LimitsHalt(d, alternative);
+  if (!halt) {
+    if (CommandsHalt()) CONTROL.halt_pending = true;
+    halt = CONTROL.halt_pending && (CONTROL.root.best_move || d > 0);
+  }
+  if (halt) {
     CONTROL.stop = true;
     throw SearchHalted{};
   }

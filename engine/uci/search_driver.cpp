@@ -1,5 +1,7 @@
 #include "uci/search_driver.h"
 
+#include <sched.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -101,10 +103,20 @@ void Search(typePOS* POSITION) {
   CONTROL.root.easy_move = false;
   P->tbhits = 0;
   CONTROL.jump_is_set = true;
+  CONTROL.halt_pending = false;
   // With TitanicMode the search runs on thread 0's first pool record and the
   // other threads join it at split points.
   SetSmpSearch(SETTINGS.titanic_mode);
   CONTROL.node_check_shift = !SmpSearch() || !CONTROL.go.nodes || SETTINGS.cpus < 2 ? 0 : SETTINGS.cpus == 2 ? 1 : 2;
+  // With more threads than the cores it may run on, thread 0 has only its
+  // share of a core, and its checks would come that much later in time: the
+  // interval shrinks with the share (to an eighth at most).
+  cpu_set_t cores;
+  if (SmpSearch() && sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    int shift = 0;
+    while (shift < 3 && ((uint64)CPU_COUNT(&cores) << shift) < SETTINGS.cpus) shift++;
+    if (shift > CONTROL.node_check_shift) CONTROL.node_check_shift = shift;
+  }
   typePOS* const R = SmpSearch() ? velb_init_smp(P) : P;
   try {
     if (R->wtm) TopWhite(R);

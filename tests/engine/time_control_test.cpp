@@ -423,7 +423,7 @@ TEST_F(TimeControlTest, CheckDoneSteps) {
     CONTROL.time.factor = c.factor;
     CONTROL.time.increased_depth = false;
     CONTROL.root.best_move = c.noMoveYet ? 0 : MakeMoveWord(E2, E4);
-    CONTROL.stop = false;
+    CONTROL.stop = CONTROL.halt_pending = false;
     CONTROL.last_message = (sint64)(c.elapsed * 1000000);  // no statistics line here
     CONTROL.root.start_clock = GetClock() - (uint64)(c.elapsed * 1000000);
     CONTROL.jump_is_set = true;
