@@ -503,18 +503,15 @@ bool VELB_SPLIT_ROOT(typePOS* POSITION, RootShare* root, int depth, int next, in
   return Split(POSITION, {nullptr, root, depth, 0, 0, SPLIT_ROOT, next, moves}, &r);
 }
 
-typePOS* velb_borrow_copy(const typePOS* node) {
+typePOS* velb_borrow_copy(typePOS* node) {
   Lock g(&Pool().lock);
   typePOS* C = FreeRecord(0);
   if (!C) return nullptr;
-  typeSplitLinks& L = Links(C);
-  L.used = 1;
-  SetStop(C, false);
-  for (typePOS*& c : L.children) c = nullptr;
-  L.child_count = 0;
-  L.parent = nullptr;
-  L.SplitPoint = nullptr;
-  CopyNode(C, node);
+  // Taken as a share of no split point, with no parent: nobody stops it or
+  // counts it below a split.
+  TakeShare(C, node, nullptr);
+  Links(C).parent = nullptr;
+  Links(C).child_count = 0;
   return C;
 }
 

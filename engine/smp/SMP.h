@@ -297,7 +297,7 @@ inline bool HasMovesLeft(const SPLITPUNKT* sp) {
 // Thread 0: a copy of the position of `node`, a record of thread 0's pool
 // that no search uses, to walk lines on while the threads search below
 // `node` (none when every record is taken). Given back by velb_release_copy.
-typePOS* velb_borrow_copy(const typePOS* node);
+typePOS* velb_borrow_copy(typePOS* node);
 void velb_release_copy(typePOS* copy);
 // True when a split is worth trying: the parallel search is on and some
 // thread waits for work.
