@@ -40,7 +40,7 @@ bool MayHelp(int i, int me) {
 // Thread 0 waiting at a split point keeps the clock and the input watched.
 constexpr long POLL_NANOSECONDS = 1000000;
 
-using Lock = SmpLock;
+template <class M> using Lock = SmpLock<M>;
 
 inline typeSplitLinks& Links(typePOS* p) { return *p->smp; }
 inline int Threads() { return (int)SETTINGS.cpus; }
@@ -60,7 +60,6 @@ void PoolReserve(int cpu, int count) {
     p->cpu = (uint64)cpu;
     p->smp = &links[i];
     typeSplitLinks& l = links[i];
-    pthread_mutex_init(&l.padlock, nullptr);
     l.used = 0;
     l.child_count = 0;
     l.parent = nullptr;
@@ -68,7 +67,6 @@ void PoolReserve(int cpu, int count) {
     l.SplitPoint = nullptr;
   }
   if (t.record_count) {
-    for (int i = 0; i < t.record_count; i++) pthread_mutex_destroy(&t.links[i].padlock);
     delete[] t.links;
     free(t.records);
     free(t.stacks);
@@ -253,7 +251,6 @@ void rp_init(SplitSearch search) {
   pool.split_search = search;
   if (pool.ready) return;  // the pools live for the whole run
   pool.ready = true;
-  pthread_mutex_init(&pool.lock, nullptr);
   for (SearchThread& t : pool.thread) {
     pthread_mutex_init(&t.cond_mutex, nullptr);
     pthread_cond_init(&t.cond, nullptr);
@@ -267,10 +264,8 @@ void rp_init(SplitSearch search) {
   pool.active = 1;
   for (SPLITPUNKT& sp : pool.split_points) {
     sp.aktiv = 0;
-    pthread_mutex_init(&sp.splock, nullptr);
   }
   pool.idle_parent.smp = &pool.idle_links;
-  pthread_mutex_init(&pool.idle_links.padlock, nullptr);
   pool.idle_links.child_count = IDLE_PARENT_CHILDREN;
 }
 
@@ -365,12 +360,13 @@ void velb_end_smp() {
     const SmpThreadStats& s = Thread(cpu).stats;
     fprintf(stderr,
             "smp-stats thread %d: wait %llu us (own split point %llu us), pool lock %llu us (%llu), split lock %llu us (%llu), "
-            "work %llu us, work nodes %llu, splits %llu, joins %llu\n",
+            "work %llu us, work nodes %llu, splits %llu, joins %llu, lock skips %llu\n",
             cpu, (unsigned long long)(s.wait_ns / 1000), (unsigned long long)(s.wait_own_ns / 1000),
             (unsigned long long)(s.pool_lock_ns / 1000),
             (unsigned long long)s.pool_locks, (unsigned long long)(s.split_lock_ns / 1000),
             (unsigned long long)s.split_locks, (unsigned long long)(s.work_ns / 1000),
-            (unsigned long long)s.work_nodes, (unsigned long long)s.splits, (unsigned long long)s.joins);
+            (unsigned long long)s.work_nodes, (unsigned long long)s.splits, (unsigned long long)s.joins,
+            (unsigned long long)s.lock_skips);
   }
 #endif
 }
@@ -392,7 +388,12 @@ bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
   typeSplitLinks& PL = Links(POSITION);
   SPLITPUNKT* sp = nullptr;
   {
-    SmpTimedLock g(&pool.lock, me, false);
+    // A node that finds the pool lock taken goes on with its next move and
+    // tries again then: the holder is most likely a split taking the idle
+    // threads, and a queue of nodes at the lock would only find them gone.
+    // The root, which splits once per iteration, waits for it.
+    SmpTryLock g(&pool.lock, me, !SPLIT_TRYLOCK || start.node_type == SPLIT_ROOT);
+    if (!g.owns()) return false;
     int idle = 0;
     while (idle < n && Thread(idle).working) idle++;
     if (Stopped(POSITION) || idle == n) return false;

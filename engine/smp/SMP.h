@@ -33,6 +33,7 @@
 #include "moves/next_move.h"
 #include "position.h"
 #include "base/settings.h"
+#include "smp/smp_mutex.h"
 
 // The pools grow with the thread count of the search. Each thread has its
 // position records: the root or its share of a split point, and one more for
@@ -59,6 +60,11 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 // moves, the one with the most depth left (0: it waits until a node splits).
 // 2: a master waiting for its own split point joins only split points below
 // it, an idle worker any; 1: either joins any.
+// 1: a node's split attempt gives up when the pool lock is taken (the node
+// tries again before its next move); 0: it waits for the lock.
+#ifndef SPLIT_TRYLOCK
+#define SPLIT_TRYLOCK 1
+#endif
 #ifndef SPLIT_JOIN
 #define SPLIT_JOIN 2
 #endif
@@ -108,12 +114,12 @@ struct SPLITPUNKT {
   uint8 tot;            // failed high: no thread takes another move
   uint8 abandoned;      // a thread left on a stop: its moves' results are missing
   uint8 aktiv;          // the slot is in use
-  pthread_mutex_t splock;  // guards every field above and every picker call
+  SmpMutex splock;  // guards every field above and every picker call
 };
 
 // The engine's half of a position record (typePOS::smp).
 struct typeSplitLinks {
-  pthread_mutex_t padlock;  // guards the stop flag and the links below
+  SmpMutex padlock;  // guards the stop flag and the links below
   uint8 used;               // the record is taken (under the pool lock)
   std::atomic<sint32> child_count;  // threads still working below this record's split point
   typePOS* parent;                  // the record this copy was split from
@@ -121,16 +127,21 @@ struct typeSplitLinks {
   SPLITPUNKT* SplitPoint;           // the split point this copy belongs to
 };
 
+inline void SmpAcquire(pthread_mutex_t* m) { pthread_mutex_lock(m); }
+inline void SmpAcquire(SmpMutex* m) { m->lock(); }
+inline void SmpRelease(pthread_mutex_t* m) { pthread_mutex_unlock(m); }
+inline void SmpRelease(SmpMutex* m) { m->unlock(); }
+
 // Holds a mutex for the scope (also while an exception leaves it).
-class SmpLock {
+template <class M> class SmpLock {
  public:
-  explicit SmpLock(pthread_mutex_t* m) : m_(m) { pthread_mutex_lock(m_); }
-  ~SmpLock() { pthread_mutex_unlock(m_); }
+  explicit SmpLock(M* m) : m_(m) { SmpAcquire(m_); }
+  ~SmpLock() { SmpRelease(m_); }
   SmpLock(const SmpLock&) = delete;
   SmpLock& operator=(const SmpLock&) = delete;
 
  private:
-  pthread_mutex_t* m_;
+  M* m_;
 };
 
 #if SMP_STATS
@@ -142,32 +153,62 @@ struct alignas(64) SmpThreadStats {
   uint64 wait_own_ns = 0;                     // of it, a master's waiting at its own split point
   uint64 work_ns = 0, work_nodes = 0;         // searching shares (their own splits and waits in the time)
   uint64 splits = 0, joins = 0;               // splits it made, running points it joined
+  uint64 lock_skips = 0;                      // split attempts that found the pool lock taken
 };
 uint64 SmpNanoseconds();
 SmpThreadStats& SmpStats(int cpu);
 // Holds a mutex for the scope, counting the time taken to get it.
-class SmpTimedLock {
+template <class M> class SmpTimedLock {
  public:
-  SmpTimedLock(pthread_mutex_t* m, int cpu, bool split) : m_(m) {
+  SmpTimedLock(M* m, int cpu, bool split) : m_(m) {
     const uint64 t = SmpNanoseconds();
-    pthread_mutex_lock(m_);
+    SmpAcquire(m_);
     SmpThreadStats& s = SmpStats(cpu);
     (split ? s.split_lock_ns : s.pool_lock_ns) += SmpNanoseconds() - t;
     (split ? s.split_locks : s.pool_locks)++;
   }
-  ~SmpTimedLock() { pthread_mutex_unlock(m_); }
+  ~SmpTimedLock() { SmpRelease(m_); }
   SmpTimedLock(const SmpTimedLock&) = delete;
   SmpTimedLock& operator=(const SmpTimedLock&) = delete;
 
  private:
-  pthread_mutex_t* m_;
+  M* m_;
 };
 #else
-class SmpTimedLock : public SmpLock {
+template <class M> class SmpTimedLock : public SmpLock<M> {
  public:
-  SmpTimedLock(pthread_mutex_t* m, int, bool) : SmpLock(m) {}
+  SmpTimedLock(M* m, int, bool) : SmpLock<M>(m) {}
 };
 #endif
+
+// Holds a mutex for the scope: waits for it when `wait`, else takes it only
+// if it is free (owns() tells). Counted as the pool lock when SMP_STATS.
+class SmpTryLock {
+ public:
+  SmpTryLock(SmpMutex* m, int cpu, bool wait) {
+#if SMP_STATS
+    const uint64 t = SmpNanoseconds();
+#endif
+    m_ = wait ? (m->lock(), m) : m->try_lock() ? m : nullptr;
+#if SMP_STATS
+    SmpThreadStats& s = SmpStats(cpu);
+    s.pool_lock_ns += SmpNanoseconds() - t;
+    s.pool_locks++;
+    if (!m_) s.lock_skips++;
+#else
+    (void)cpu;
+#endif
+  }
+  ~SmpTryLock() {
+    if (m_) m_->unlock();
+  }
+  bool owns() const { return m_ != nullptr; }
+  SmpTryLock(const SmpTryLock&) = delete;
+  SmpTryLock& operator=(const SmpTryLock&) = delete;
+
+ private:
+  SmpMutex* m_;
+};
 
 // Unwinds a worker's frames back to its idle loop when it is told to park.
 struct WorkerRecall {};
@@ -224,7 +265,7 @@ struct SearchThreads {
   SPLITPUNKT split_points[MAX_SPLIT_POINTS];  // the first SplitPointsFor(threads) are in use
   // Guards the child links of the records, `working`, the records' `used`
   // flags, the split-point slots and the fields marked for it.
-  pthread_mutex_t lock;
+  SmpMutex lock;
   // Threads waiting for work (read without a lock as a hint).
   std::atomic<sint32> free{0};
   std::atomic<sint32> active{1};   // threads in the current search, thread 0 included
