@@ -55,12 +55,14 @@ const char* const BENCH_FENS[] = {
 
 }  // namespace
 
-unsigned long long Bench(int depth, int threads) {
+unsigned long long Bench(int depth, int threads, int hash_mb) {
   typePOS* P = &ROOT_POSIZIONE0;
   // One thread searches alone; more share the tree through split points.
   SETTINGS.titanic_mode = threads > 1;
   SETTINGS.cpus = (uint64)(threads > 1 ? threads : 1);
-  InitHash(16);
+  bool failed = false;
+  const int mb = InitHash(hash_mb, &failed);
+  if (failed) SEND("info string bench: no memory for a %d MB hash, %d MB used\n", hash_mb, mb);
   CONTROL.poll_input = false;
   unsigned long long total = 0;
   const uint64 start = GetClock();

@@ -4,7 +4,9 @@
 
 constexpr int BENCH_DEFAULT_DEPTH = 11;
 
-// Searches every bench position with a fresh 16 MB hash and prints the node
-// counts, their total and the speed (with several threads also the time to
-// finish). Returns the total node count.
-unsigned long long Bench(int depth, int threads = 1);
+constexpr int BENCH_DEFAULT_HASH_MB = 16;
+
+// Searches every bench position with a fresh hash of hash_mb megabytes and
+// prints the node counts, their total and the speed (with several threads
+// also the time to finish). Returns the total node count.
+unsigned long long Bench(int depth, int threads = 1, int hash_mb = BENCH_DEFAULT_HASH_MB);

@@ -22,10 +22,21 @@ namespace {
 int BenchForm(typePOS*, int argc, char** argv) {
   const int depth = argc > 0 ? atoi(argv[0]) : BENCH_DEFAULT_DEPTH;
   // After the depth: a thread count (digits only), a directory whose
-  // triple bases the search loads and --syzygy with the Syzygy path, each
-  // optional.
-  int threads = 1;
+  // triple bases the search loads, --syzygy with the Syzygy path and --hash
+  // with the hash size in megabytes, each optional.
+  int threads = 1, hash_mb = BENCH_DEFAULT_HASH_MB;
   for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--hash")) {
+      char* end = nullptr;
+      const long mb = i + 1 < argc ? strtol(argv[i + 1], &end, 10) : 0;
+      if (i + 1 >= argc || *argv[i + 1] == 0 || *end != 0 || mb < 1 || mb > 65536) {
+        SEND("info string bench: --hash takes megabytes, 1 to 65536\n");
+        return 1;
+      }
+      hash_mb = (int)mb;
+      i++;
+      continue;
+    }
     if (!strcmp(argv[i], "--syzygy") && i + 1 < argc) {
       snprintf(SYZYGY.path, sizeof SYZYGY.path, "%s", argv[++i]);
       LoadSyzygy([](const char* line) { SEND("info string %s\n", line); });
@@ -44,7 +55,7 @@ int BenchForm(typePOS*, int argc, char** argv) {
     SEND("info string bench: threads must be 1 to %d\n", MAX_CPUS);
     return 1;
   }
-  Bench(depth < 1 ? 1 : depth, threads);
+  Bench(depth < 1 ? 1 : depth, threads, hash_mb);
   return 0;
 }
 
@@ -78,9 +89,9 @@ int VersionForm(typePOS*, int, char**) {
 }
 
 const CommandLineForm FORMS[] = {
-    {"bench", "[depth] [threads] [dir] [--syzygy PATH]",
-     "search 32 fixed positions to depth (11) on 1 to 4 threads: nodes and speed; with the triple bases of dir and the "
-     "Syzygy tables of PATH", true,
+    {"bench", "[depth] [threads] [dir] [--syzygy PATH] [--hash MB]",
+     "search 32 fixed positions to depth (11) on 1 to 64 threads with a fresh hash (16 MB): nodes and speed; with the "
+     "triple bases of dir and the Syzygy tables of PATH", true,
      BenchForm},
     {"perft", "N [FEN]", "node counts per root move to depth N (start position or FEN)", true, PerftMain},
     {"eval", "FEN", "the static evaluation of one position and its parts", true, EvalForm},

@@ -38,6 +38,31 @@ TEST(CommandLine, HelpListsEveryFormAndEachRuns) {
   EXPECT_EQ(h.out.find("verzione"), std::string::npos);
 }
 
+// The bench's hash size: the default is 16 MB (the same node total as
+// --hash 16), another size searches the same positions, a bad size is
+// refused in one line and nothing is searched.
+TEST(CommandLine, BenchTakesAHashSize) {
+  auto total = [](const std::vector<std::string>& args) {
+    const ProcessResult r = RunProgram(VELBRIN_BIN, args, "");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const size_t at = r.out.find("Nodes searched: ");
+    return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+  };
+  const std::string plain = total({"bench", "4"});
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(total({"bench", "4", "--hash", "16"}), plain);
+  EXPECT_EQ(total({"bench", "4", "1", "--hash", "16"}), plain);
+  EXPECT_FALSE(total({"bench", "4", "--hash", "1"}).empty());
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"bench", "4", "--hash"}, {"bench", "4", "--hash", "0"}, {"bench", "4", "--hash", "65537"},
+           {"bench", "4", "--hash", "12x"}, {"bench", "4", "--hash", ""}}) {
+    const ProcessResult r = RunProgram(VELBRIN_BIN, bad, "");
+    EXPECT_EQ(r.status, 1) << bad.back();
+    EXPECT_EQ(r.out.find("Nodes searched"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info string bench: --hash takes megabytes, 1 to 65536\n"), std::string::npos) << r.out;
+  }
+}
+
 // A word that is no form still starts the engine, and standard error names it.
 TEST(CommandLine, UnknownArgumentIsNamedAndTheEngineStarts) {
   const ProcessResult r = RunProgram(VELBRIN_BIN, {"bnech"}, "isready\nquit\n");
