@@ -3,7 +3,8 @@
 # RUNS times (default 5) for each thread count (default 1, 2 and 4), the counts
 # alternating run by run; the median time to finish and node rate of each, and
 # their ratios to the first thread count (one thread).
-# Usage: [RUNS=N] tools/smp_bench.sh [velbrin] [depth] [threads...]
+# Usage: [RUNS=N] [HASH=MB] tools/smp_bench.sh [velbrin] [depth] [threads...]
+# (HASH: the bench's hash size, default 16 MB)
 # Run it on otherwise idle cores, e.g. `taskset -c 8-11 tools/smp_bench.sh`.
 set -e
 bin=${1:-build/bin/velbrin}
@@ -19,7 +20,7 @@ declare -A TS RS T N
 for run in $(seq "$runs"); do
   for threads in "${counts[@]}"; do
     start=$(date +%s%N)
-    out=$("$bin" bench "$depth" "$threads")
+    out=$("$bin" bench "$depth" "$threads" ${HASH:+--hash "$HASH"})
     end=$(date +%s%N)
     TS[$threads]+="$(( (end - start) / 1000000 )) "
     RS[$threads]+="$(echo "$out" | sed -n 's/^Nodes\/second: //p') "

@@ -6,7 +6,8 @@
 # over wall time: how much of the time the threads search rather than wait).
 # The node total to a depth shows the work a change saves or wastes even when
 # the times are noisy.
-# Usage: tools/smp_compare.sh DEPTH THREADS RUNS VELBRIN_A VELBRIN_B [...]
+# Usage: [HASH=MB] tools/smp_compare.sh DEPTH THREADS RUNS VELBRIN_A VELBRIN_B [...]
+# (HASH: the bench's hash size, default 16 MB)
 # Run it on otherwise idle cores, e.g. `taskset -c 8-11 tools/smp_compare.sh 13 4 5 a/velbrin b/velbrin`.
 set -e
 if [ $# -lt 5 ]; then
@@ -22,7 +23,7 @@ TIMEFORMAT='%R %U %S'
 tmp=$(mktemp)
 for run in $(seq "$runs"); do
   for i in "${!bins[@]}"; do
-    times=$( { time "${bins[$i]}" bench "$depth" "$threads" > "$tmp"; } 2>&1 )
+    times=$( { time "${bins[$i]}" bench "$depth" "$threads" ${HASH:+--hash "$HASH"} > "$tmp"; } 2>    times=$( { time "${bins[$i]}" bench "$depth" "$threads" > "$tmp"; } 2>&1 )1 )
     out=$(cat "$tmp")
     read -r wall user sys <<< "$times"
     ms=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
