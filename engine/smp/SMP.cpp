@@ -40,7 +40,6 @@ bool MayHelp(int i, int me) {
 // Thread 0 waiting at a split point keeps the clock and the input watched.
 constexpr long POLL_NANOSECONDS = 1000000;
 
-template <class M> using Lock = SmpLock<M>;
 
 inline typeSplitLinks& Links(typePOS* p) { return *p->smp; }
 inline int Threads() { return (int)SETTINGS.cpus; }
@@ -79,7 +78,7 @@ void PoolReserve(int cpu, int count) {
 
 void Signal(int cpu) {
   SearchThread& t = Thread(cpu);
-  Lock c(&t.cond_mutex);
+  SmpLock c(&t.cond_mutex);
   pthread_cond_signal(&t.cond);
 }
 
@@ -157,7 +156,7 @@ bool JoinRunning(int cpu, const typePOS* PARENT) {
     typePOS* node = best->node;
     TakeShare(C, node, best);
     {
-      Lock p(&node->smp->padlock);
+      SmpLock p(&node->smp->padlock);
       node->smp->children[cpu] = C;
       node->smp->child_count++;
     }
@@ -174,7 +173,7 @@ void thread_init(int cpu) {
   SearchThreads& pool = Pool();
   SearchThread& t = Thread(cpu);
   {
-    Lock g(&pool.lock);
+    SmpLock g(&pool.lock);
     pool.started++;
   }
   uint64 answered = 0;
@@ -183,19 +182,19 @@ void thread_init(int cpu) {
       for (;;) {
         while (pool.ending) sched_yield();
         {
-          Lock w(&t.wakeup_lock);
+          SmpLock w(&t.wakeup_lock);
           while (t.wake_count == answered) pthread_cond_wait(&t.wakeup, &t.wakeup_lock);
           answered = t.wake_count;
         }
         {
-          Lock g(&pool.lock);
+          SmpLock g(&pool.lock);
           pool.active++;
         }
         thread_stall(&pool.idle_parent, cpu);
       }
     } catch (const WorkerRecall&) {
       // Back at the resume point: every frame of the abandoned work is gone.
-      Lock g(&pool.lock);
+      SmpLock g(&pool.lock);
       pool.active--;
     }
   }
@@ -227,7 +226,7 @@ template <class Ready> void WaitPolling(typePOS* PARENT, Ready ready) {
   SearchThread& t = Thread(0);
   for (;;) {
     {
-      Lock c(&t.cond_mutex);
+      SmpLock c(&t.cond_mutex);
       if (!ready()) {
         timespec until;
         clock_gettime(CLOCK_REALTIME, &until);
@@ -304,7 +303,7 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   while (pool.started < pool.created) sched_yield();
   for (int cpu = 1; cpu < n; cpu++) {
     SearchThread& t = Thread(cpu);
-    Lock w(&t.wakeup_lock);
+    SmpLock w(&t.wakeup_lock);
     t.wake_count++;
     pthread_cond_signal(&t.wakeup);
   }
@@ -332,7 +331,7 @@ void velb_end_smp() {
   const int n = Threads();
   pool.ending = true;
   {
-    Lock g(&pool.lock);
+    SmpLock g(&pool.lock);
     for (int cpu = 1; cpu < n; cpu++) Thread(cpu).exit = true;
   }
   do {
@@ -342,13 +341,13 @@ void velb_end_smp() {
     sched_yield();
   } while (pool.active > 1);
   {
-    Lock g(&pool.lock);
+    SmpLock g(&pool.lock);
     for (int cpu = 0; cpu < n; cpu++) {
       for (typePOS& p : Records(cpu)) Links(&p).used = 0;
       Thread(cpu).working = nullptr;
     }
     for (SPLITPUNKT& sp : pool.split_points) {
-      Lock s(&sp.splock);
+      SmpLock s(&sp.splock);
       sp.aktiv = 0;
     }
     pool.free = 0;
@@ -409,7 +408,7 @@ bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
       return false;
     }
     {
-      Lock s(&sp->splock);
+      SmpLock s(&sp->splock);
       sp->alpha = start.alpha;
       sp->beta = start.beta;
       sp->depth = start.depth;
@@ -446,7 +445,7 @@ bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
         }
       PL.child_count = 0;
       Thread(me).working = POSITION;
-      Lock s(&sp->splock);
+      SmpLock s(&sp->splock);
       sp->aktiv = 0;
       return false;
     }
@@ -456,7 +455,7 @@ bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
     Thread(me).stats.splits++;
 #endif
     {
-      Lock s(&sp->splock);
+      SmpLock s(&sp->splock);
       sp->childs = (uint32)made;
     }
     for (int i = 0; i < n; i++)
@@ -473,7 +472,7 @@ bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
     // in this frame must never be called again, and the other threads below
     // the node stop.
     {
-      Lock s(&sp->splock);
+      SmpLock s(&sp->splock);
       sp->tot = 1;
     }
     {
@@ -483,7 +482,7 @@ bool Split(typePOS* POSITION, const SplitStart& start, int* r) {
     throw;
   }
   SmpTimedLock g(&pool.lock, me, false);
-  Lock s(&sp->splock);
+  SmpLock s(&sp->splock);
   *r = sp->value;
   // The node's move for the levels above (internal iterative deepening reads
   // it): the one that failed high, else at PV points the one that raised alpha.
@@ -505,7 +504,7 @@ bool VELB_SPLIT_ROOT(typePOS* POSITION, RootShare* root, int depth, int next, in
 }
 
 typePOS* velb_borrow_copy(typePOS* node) {
-  Lock g(&Pool().lock);
+  SmpLock g(&Pool().lock);
   typePOS* C = FreeRecord(0);
   if (!C) return nullptr;
   // Taken as a share of no split point, with no parent: nobody stops it or
@@ -517,7 +516,7 @@ typePOS* velb_borrow_copy(typePOS* node) {
 }
 
 void velb_release_copy(typePOS* copy) {
-  Lock g(&Pool().lock);
+  SmpLock g(&Pool().lock);
   Links(copy).used = 0;
 }
 
@@ -562,7 +561,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
     SearchThread& t;
     typePOS* outer;
     ~Restore() {
-      Lock g(&Pool().lock);
+      SmpLock g(&Pool().lock);
       t.waiting_at = outer;
     }
   } restore{t, outer};
@@ -579,7 +578,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
       if (cpu == 0) {
         WaitPolling(PARENT, ready);
       } else {
-        Lock c(&t.cond_mutex);
+        SmpLock c(&t.cond_mutex);
         while (!ready()) pthread_cond_wait(&t.cond, &t.cond_mutex);
       }
 #if SMP_STATS
@@ -614,7 +613,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
       typePOS* parent = Links(W).parent;
       typeSplitLinks& L = Links(parent);
       {
-        Lock p(&L.padlock);
+        SmpLock p(&L.padlock);
         if (--L.child_count == 0) Signal((int)parent->cpu);
         L.children[cpu] = nullptr;
       }
@@ -630,7 +629,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
 void thread_halt(typePOS* POSITION) {
   typePOS* children[MAX_CPUS];
   {
-    Lock p(&Links(POSITION).padlock);
+    SmpLock p(&Links(POSITION).padlock);
     SetStop(POSITION, true);
     memcpy(children, Links(POSITION).children, sizeof children);
   }
@@ -643,7 +642,7 @@ void velb_stop_siblings(typePOS* POSITION) {
   typePOS* parent = Links(POSITION).parent;
   typePOS* siblings[MAX_CPUS];
   {
-    Lock p(&Links(parent).padlock);
+    SmpLock p(&Links(parent).padlock);
     if (Stopped(POSITION)) return;
     memcpy(siblings, Links(parent).children, sizeof siblings);
   }
@@ -695,24 +694,24 @@ sint64 SearchedNodes() {
 int velb_active_workers() { return Pool().active - 1; }
 
 uint64 velb_splits() {
-  Lock g(&Pool().lock);
+  SmpLock g(&Pool().lock);
   return Pool().splits;
 }
 
 uint64 velb_joins() {
-  Lock g(&Pool().lock);
+  SmpLock g(&Pool().lock);
   return Pool().joins;
 }
 
 uint64 velb_root_splits() {
-  Lock g(&Pool().lock);
+  SmpLock g(&Pool().lock);
   return Pool().root_splits;
 }
 
 int velb_split_points_in_use() {
   int n = 0;
   for (SPLITPUNKT& sp : Pool().split_points) {
-    Lock s(&sp.splock);
+    SmpLock s(&sp.splock);
     n += sp.aktiv;
   }
   return n;
