@@ -23,7 +23,7 @@ TIMEFORMAT='%R %U %S'
 tmp=$(mktemp)
 for run in $(seq "$runs"); do
   for i in "${!bins[@]}"; do
-    times=$( { time "${bins[$i]}" bench "$depth" "$threads" ${HASH:+--hash "$HASH"} > "$tmp"; } 2>    times=$( { time "${bins[$i]}" bench "$depth" "$threads" > "$tmp"; } 2>&1 )1 )
+    times=$( { time "${bins[$i]}" bench "$depth" "$threads" ${HASH:+--hash "$HASH"} > "$tmp"; } 2>&1 )
     out=$(cat "$tmp")
     read -r wall user sys <<< "$times"
     ms=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
