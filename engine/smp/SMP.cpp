@@ -40,7 +40,6 @@ bool MayHelp(int i, int me) {
 // Thread 0 waiting at a split point keeps the clock and the input watched.
 constexpr long POLL_NANOSECONDS = 1000000;
 
-
 inline typeSplitLinks& Links(typePOS* p) { return *p->smp; }
 inline int Threads() { return (int)SETTINGS.cpus; }
 inline std::span<typePOS> Records(int cpu) { return {Thread(cpu).records, (size_t)Thread(cpu).record_count}; }
@@ -261,9 +260,7 @@ void rp_init(SplitSearch search) {
   }
   pool.started = 1;
   pool.active = 1;
-  for (SPLITPUNKT& sp : pool.split_points) {
-    sp.aktiv = 0;
-  }
+  for (SPLITPUNKT& sp : pool.split_points) sp.aktiv = 0;
   pool.idle_parent.smp = &pool.idle_links;
   pool.idle_links.child_count = IDLE_PARENT_CHILDREN;
 }

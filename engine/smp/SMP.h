@@ -60,13 +60,13 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 // moves, the one with the most depth left (0: it waits until a node splits).
 // 2: a master waiting for its own split point joins only split points below
 // it, an idle worker any; 1: either joins any.
+#ifndef SPLIT_JOIN
+#define SPLIT_JOIN 2
+#endif
 // 1: a node's split attempt gives up when the pool lock is taken (the node
 // tries again before its next move); 0: it waits for the lock.
 #ifndef SPLIT_TRYLOCK
 #define SPLIT_TRYLOCK 1
-#endif
-#ifndef SPLIT_JOIN
-#define SPLIT_JOIN 2
 #endif
 
 // 1: each thread counts where its time goes (waiting for work, taking the
