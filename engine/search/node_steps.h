@@ -62,6 +62,16 @@ inline bool TooDeep(typePOS* p) {
   return p->height >= MAX_HEIGHT;
 }
 
+// Plies of captures, promotions and evasions below the horizon after which a
+// quiescence node stands pat. Where both sides keep queening and checking, the
+// capture tree grows by about a third per ply without end: a one-ply search
+// took two million nodes. Ordinary positions end their captures well above it.
+constexpr int QSEARCH_FLOOR = 12;
+
+// The quiescence searches' entry test: too high in the line or too far below
+// the horizon to go on.
+inline bool QuiescenceEnds(typePOS* p, int depth) { return TooDeep(p) || depth < -QSEARCH_FLOOR; }
+
 // The four entries of the bucket of `key` that carry its check word.
 template <class F> inline void ForEachMatch(uint64 key, F f) {
   typeHash* bucket = HashBucket(key);

@@ -68,7 +68,7 @@ template <Color Us> int Qsearch(typePOS* POSITION, int VALUE, int depth) {
   if (VALUE > 29999) return 29999;
   if (DrawOrStopped(P)) return 0;
   typeDYNAMIC* D = P->DYN;
-  if (TooDeep(P)) return D->Value;
+  if (QuiescenceEnds(P, depth)) return D->Value;
 
   int cut = 0;
   uint32 trans;
@@ -117,7 +117,7 @@ template <Color Us> int QsearchCheck(typePOS* POSITION, int VALUE, int depth) {
   if (VALUE > 29999) return 29999;
   if (DrawOrStopped(P)) return 0;
   typeDYNAMIC* D = P->DYN;
-  if (TooDeep(P)) return D->Value;
+  if (QuiescenceEnds(P, depth)) return D->Value;
 
   int cut = 0;
   uint32 trans;

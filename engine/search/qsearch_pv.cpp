@@ -94,7 +94,7 @@ template <Color Us> int PVQsearch(typePOS* POSITION, int ALPHA, int BETA, int de
   if (BETA < -30000) return -30000;
   if (ALPHA > 30000) return 30000;
   typeDYNAMIC* D = P->DYN;
-  if (TooDeep(P)) return D->Value;
+  if (QuiescenceEnds(P, depth)) return D->Value;
   int value = 0;
   uint32 trans;
   if (PVProbe(D, ALPHA, BETA, value, trans)) return value;
@@ -184,7 +184,7 @@ template <Color Us> int PVQsearchCheck(typePOS* POSITION, int ALPHA, int BETA, i
   if (BETA < -30000) return -30000;
   if (ALPHA > 30000) return 30000;
   typeDYNAMIC* D = P->DYN;
-  if (TooDeep(P)) return D->Value;
+  if (QuiescenceEnds(P, depth)) return D->Value;
   int value = 0;
   uint32 trans;
   if (PVProbe(D, ALPHA, BETA, value, trans)) return value;

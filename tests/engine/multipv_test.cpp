@@ -187,6 +187,31 @@ TEST_F(AnalysisTest, MoreLinesKeepAShallowSearchSmall) {
   }
 }
 
+// The same race with a white queen on b7: Black's first move queens with
+// check, and the quiescence search behind it checks and queens for both sides
+// ply after ply. Without a floor under the quiescence search one line at depth
+// 1 took 2.0 M nodes and five lines 3.2 M; below the floor a node stands pat.
+TEST_F(AnalysisTest, QuiescenceStopsAtItsFloor) {
+  const char* fen = "8/PQPPPPPP/8/k7/7K/8/pppppppp/8 b - - 0 1";
+  const struct {
+    int lines;
+    uint64 budget;
+  } cases[] = {{1, 100000}, {5, 150000}};
+  for (const auto& c : cases) {
+    for (int depth : {1, 2}) {
+      SCOPED_TRACE("MultiPV " + std::to_string(c.lines) + " depth " + std::to_string(depth));
+      SetUp();
+      SETTINGS.multi_pv = c.lines;
+      const std::string go = "go depth " + std::to_string(depth);
+      const Outcome r = Run(fen, go.c_str());
+      EXPECT_LT(pos->nodes, c.budget);
+      EXPECT_EQ(r.bestmove, "h2h1q");
+      ASSERT_FALSE(r.final.empty());
+      EXPECT_GT(r.final[0].score, 0) << r.output;
+    }
+  }
+}
+
 TEST_F(AnalysisTest, SearchMovesRestrictTheRootAndStoreNothingThere) {
   for (int lines : {1, 2}) {
     SCOPED_TRACE(lines);
