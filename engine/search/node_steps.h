@@ -23,7 +23,13 @@ constexpr int VALUE_MATE = 30000, NO_VALUE = -32750;
 // Losing captures a PV quiescence node keeps aside.
 constexpr int BAD_CAPS_LIMIT = 64;
 
-template <Color Us> inline void MakeMove(typePOS* p, uint32 m) { MakeT<Us>(p, m); }
+// The child's hash bucket is asked for as soon as its key is known: the
+// evaluation that follows every move hides most of the wait for the line,
+// which another thread's store has often taken from this core's cache.
+template <Color Us> inline void MakeMove(typePOS* p, uint32 m) {
+  MakeT<Us>(p, m);
+  __builtin_prefetch(HashBucket(p->DYN->HASH));
+}
 template <Color Us> inline void UndoMove(typePOS* p, uint32 m) { UndoT<Us>(p, m); }
 
 // Material-table flag bit: the side still has a piece that permits a null move.
