@@ -141,10 +141,13 @@ template <Color Us> void PVNodeSMP(typePOS* POSITION) {
       FailLowPenalty(P, sp, t.move, quiet, alpha);
       continue;
     }
+    // The scout beat the window it started with; another thread may have
+    // raised it since, and the full search then only has to beat that.
     bool failedHigh;
     {
       SmpTimedLock s(&sp->splock, (int)P->cpu, true);
       failedHigh = sp->tot;
+      if (sp->alpha > alpha) alpha = sp->alpha;
     }
     if (failedHigh || Stopped(P)) {
       UndoMove<Us>(P, t.move);
