@@ -9,6 +9,7 @@
 #include "search/report.h"
 #include "search/root_analysis.h"
 #include "search/root_steps.h"
+#include "smp/SMP.h"
 
 template <Color Us> void TopAnalysis(typePOS* POSITION) {
   typePOS* const P = POSITION;
@@ -30,6 +31,7 @@ template <Color Us> void TopAnalysis(typePOS* POSITION) {
   }
 
   for (int depth = 2; depth <= 250; depth += 2) {
+    SmpStatsIteration(depth / 2);
     if (depth < 14 || CONTROL.root.score > 25000 || CONTROL.root.score < -25000 || SETTINGS.multi_pv != 1)
       Analysis<Us>(P, -VALUE_MATE, VALUE_MATE, depth);
     else

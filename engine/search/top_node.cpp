@@ -8,6 +8,7 @@
 #include "search/root_node.h"
 #include "search/root_steps.h"
 #include "search/top_analysis.h"
+#include "smp/SMP.h"
 
 template <Color Us> void Top(typePOS* POSITION) {
   typePOS* const P = POSITION;
@@ -45,6 +46,7 @@ template <Color Us> void Top(typePOS* POSITION) {
   }
 
   for (int depth = 2; depth <= 250; depth += 2) {
+    SmpStatsIteration(depth / 2);
     root.bad_move = root.battle_move = false;
     if (depth <= 13 || root.score > 25000 || root.score < -25000) Root<Us>(P, -VALUE_MATE, VALUE_MATE, depth);
     else AspirationLoop([&](int L, int U) { return Root<Us>(P, L, U, depth); });

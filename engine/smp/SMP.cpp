@@ -323,6 +323,45 @@ typePOS* velb_init_smp(typePOS* POSITION) {
   return R;
 }
 
+#if SMP_STATS
+namespace {
+inline int IterationSlot(int d) { return d < SMP_STATS_ITERATIONS ? d : SMP_STATS_ITERATIONS - 1; }
+// Under the statistics' lock: the running iteration's time closes at `now`,
+// with the waits still going on.
+void EndIteration(SmpIterationStats& it, uint64 now) {
+  if (it.current > 0) {
+    const int d = IterationSlot(it.current);
+    it.wall_ns[d] += now - it.since_ns;
+    for (uint64& since : it.waiting_since)
+      if (since) {
+        it.wait_ns[d] += now - (since > it.since_ns ? since : it.since_ns);
+        since = now;
+      }
+  }
+  it.current = 0;
+}
+}  // namespace
+
+void SmpStatsIteration(int plies) {
+  SmpIterationStats& it = Pool().iterations;
+  SmpLock g(&it.lock);
+  const uint64 now = SmpNanoseconds();
+  EndIteration(it, now);
+  it.since_ns = now;
+  it.current = plies > 0 ? plies : 1;
+}
+
+void SmpStatsWait(int cpu, bool begins) {
+  SmpIterationStats& it = Pool().iterations;
+  SmpLock g(&it.lock);
+  const uint64 now = SmpNanoseconds();
+  uint64& since = it.waiting_since[cpu];
+  if (!begins && since && it.current > 0)
+    it.wait_ns[IterationSlot(it.current)] += now - (since > it.since_ns ? since : it.since_ns);
+  since = begins ? now : 0;
+}
+#endif
+
 void velb_end_smp() {
   SearchThreads& pool = Pool();
   const int n = Threads();
@@ -364,6 +403,13 @@ void velb_end_smp() {
             (unsigned long long)s.work_nodes, (unsigned long long)s.splits, (unsigned long long)s.joins,
             (unsigned long long)s.lock_skips);
   }
+  SmpIterationStats& it = pool.iterations;
+  SmpLock g(&it.lock);
+  EndIteration(it, SmpNanoseconds());
+  for (int d = 1; d < SMP_STATS_ITERATIONS; d++)
+    if (it.wall_ns[d])
+      fprintf(stderr, "smp-stats iteration %d: %llu us, idle threads %.2f of %d\n", d,
+              (unsigned long long)(it.wall_ns[d] / 1000), (double)it.wait_ns[d] / (double)it.wall_ns[d], n);
 #endif
 }
 
@@ -570,6 +616,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
     if (!ready()) {
 #if SMP_STATS
       const uint64 since = SmpNanoseconds();
+      SmpStatsWait(cpu, true);
 #endif
       if (SPLIT_SPIN && pool.poll) PollBriefly(ready);
       if (cpu == 0) {
@@ -580,6 +627,7 @@ void thread_stall(typePOS* PARENT, int cpu) {
       }
 #if SMP_STATS
       t.stats.wait_ns += SmpNanoseconds() - since;
+      SmpStatsWait(cpu, false);
       if (PARENT != &pool.idle_parent) t.stats.wait_own_ns += SmpNanoseconds() - since;
 #endif
     }

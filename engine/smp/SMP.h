@@ -70,8 +70,9 @@ constexpr int MAX_SPLIT_POINTS = 4 * MAX_CPUS;
 #endif
 
 // 1: each thread counts where its time goes (waiting for work, taking the
-// pool and split-point locks, searching shares) and every search's end
-// prints the totals on standard error. For measurements only
+// pool and split-point locks, searching shares), the waits are also summed
+// per iteration of the root's deepening, and every search's end prints the
+// totals on standard error. For measurements only
 // (-DSMP_STATS=1); release builds carry none of it.
 #ifndef SMP_STATS
 #define SMP_STATS 0
@@ -157,6 +158,22 @@ struct alignas(64) SmpThreadStats {
 };
 uint64 SmpNanoseconds();
 SmpThreadStats& SmpStats(int cpu);
+// The iterations' share of the waits: per iteration (plies), its time and
+// all threads' waits in it, since the engine started.
+constexpr int SMP_STATS_ITERATIONS = 64;
+struct SmpIterationStats {
+  SmpMutex lock;        // guards the fields below
+  int current = 0;      // the iteration now searched (0: none)
+  uint64 since_ns = 0;  // its start
+  uint64 wall_ns[SMP_STATS_ITERATIONS] = {};
+  uint64 wait_ns[SMP_STATS_ITERATIONS] = {};
+  uint64 waiting_since[MAX_CPUS] = {};  // per thread, the start of its wait (0: none)
+};
+// Thread 0 at the start of each iteration of the root's deepening.
+void SmpStatsIteration(int plies);
+// A thread's wait for work begins and ends: its time goes to the iterations
+// it spans.
+void SmpStatsWait(int cpu, bool begins);
 // Holds a mutex for the scope, counting the time taken to get it.
 template <class M> class SmpTimedLock {
  public:
@@ -179,6 +196,10 @@ template <class M> class SmpTimedLock : public SmpLock<M> {
  public:
   SmpTimedLock(M* m, int, bool) : SmpLock<M>(m) {}
 };
+#endif
+
+#if !SMP_STATS
+inline void SmpStatsIteration(int) {}
 #endif
 
 // Holds a mutex for the scope: waits for it when `wait`, else takes it only
@@ -291,6 +312,9 @@ struct SearchThreads {
   // search: only while each thread has a core of its own (set by thread 0
   // before the workers wake).
   bool poll = false;
+#if SMP_STATS
+  SmpIterationStats iterations;
+#endif
 };
 extern SearchThreads SEARCH_THREADS;
 
