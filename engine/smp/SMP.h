@@ -196,9 +196,6 @@ template <class M> class SmpTimedLock : public SmpLock<M> {
  public:
   SmpTimedLock(M* m, int, bool) : SmpLock<M>(m) {}
 };
-#endif
-
-#if !SMP_STATS
 inline void SmpStatsIteration(int) {}
 #endif
 
